@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("stg-launcher: the launcher is not built yet.");
+    return 0;
+}

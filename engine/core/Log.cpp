@@ -1,0 +1,126 @@
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<LogSink>> sinks;
+    std::atomic<int> stderrLevel{static_cast<int>(LogLevel::Info)};
+    std::atomic<bool> stderrEnabled{true};
+};
+
+// Never destroyed: components may still log while static objects are torn down at exit.
+LogState& State() {
+    static auto* state = new LogState();
+    return *state;
+}
+
+}  // namespace
+
+std::string_view LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "Info";
+        case LogLevel::Warning: return "Warning";
+        case LogLevel::Error: return "Error";
+    }
+    return "Unknown";
+}
+
+namespace Log {
+
+void Write(LogLevel level, std::string_view text, std::string_view context) {
+    LogState& state = State();
+    LogRecord record{level, std::string(text), std::string(context)};
+    std::lock_guard lock(state.mutex);
+    if (state.stderrEnabled.load(std::memory_order_relaxed) &&
+        static_cast<int>(level) >= state.stderrLevel.load(std::memory_order_relaxed)) {
+        if (record.context.empty()) {
+            std::fprintf(stderr, "[%s] %s\n", LogLevelName(level).data(), record.text.c_str());
+        } else {
+            std::fprintf(stderr, "[%s] %s (%s)\n", LogLevelName(level).data(), record.text.c_str(),
+                         record.context.c_str());
+        }
+    }
+    for (const auto& sink : state.sinks) sink->Write(record);
+}
+
+void Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void AddSink(std::shared_ptr<LogSink> sink) {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.sinks.push_back(std::move(sink));
+}
+
+void RemoveSink(const std::shared_ptr<LogSink>& sink) {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    std::erase(state.sinks, sink);
+}
+
+void SetStderrLevel(LogLevel level) {
+    State().stderrLevel.store(static_cast<int>(level), std::memory_order_relaxed);
+}
+
+void SetStderrEnabled(bool enabled) {
+    State().stderrEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+}  // namespace Log
+
+void CaptureSink::Write(const LogRecord& record) {
+    std::lock_guard lock(m_mutex);
+    m_records.push_back(record);
+}
+
+std::vector<LogRecord> CaptureSink::Records() const {
+    std::lock_guard lock(m_mutex);
+    return m_records;
+}
+
+std::vector<std::string> CaptureSink::Texts() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> texts;
+    texts.reserve(m_records.size());
+    for (const auto& r : m_records) texts.push_back(r.text);
+    return texts;
+}
+
+bool CaptureSink::Has(LogLevel level, std::string_view text) const {
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_records.begin(), m_records.end(),
+                       [&](const LogRecord& r) { return r.level == level && r.text == text; });
+}
+
+bool CaptureSink::Contains(std::string_view part) const {
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_records.begin(), m_records.end(), [&](const LogRecord& r) {
+        return r.text.find(part) != std::string::npos;
+    });
+}
+
+std::size_t CaptureSink::Count(LogLevel level) const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<std::size_t>(std::count_if(
+        m_records.begin(), m_records.end(), [&](const LogRecord& r) { return r.level == level; }));
+}
+
+void CaptureSink::Clear() {
+    std::lock_guard lock(m_mutex);
+    m_records.clear();
+}
+
+ScopedLogCapture::ScopedLogCapture() : m_sink(std::make_shared<CaptureSink>()) {
+    Log::AddSink(m_sink);
+}
+
+ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(m_sink); }
+
+}  // namespace engine
