@@ -40,7 +40,6 @@ public:
     static std::string ClassPath();
 
     bool Running() const { return m_vm != nullptr; }
-    JavaVM* vm() const { return m_vm; }
 
     // The calling thread's environment, attaching the thread if needed; null without a VM.
     JNIEnv* Env();
