@@ -65,6 +65,17 @@ bool FitsJavaLength(std::size_t size, std::string_view what) {
     return false;
 }
 
+// The environment for reading `array`; null when there is none, or no array of `type` (logged).
+JNIEnv* EnvForArray(jobject array, const char* type, std::string_view reader) {
+    if (array == nullptr) return nullptr;
+    JNIEnv* env = Env();
+    if (env != nullptr && !detail::IsInstanceOf(env, array, type)) {
+        Log::Error("JNI: " + std::string(reader) + " of an object that is no " + type);
+        return nullptr;
+    }
+    return env;
+}
+
 }  // namespace
 
 namespace detail {
@@ -157,12 +168,8 @@ JLocal NewByteArray(std::size_t size) {
 }
 
 std::optional<std::vector<std::uint8_t>> ToBytes(jobject array) {
-    JNIEnv* env = Env();
-    if (env == nullptr || array == nullptr) return std::nullopt;
-    if (!detail::IsInstanceOf(env, array, "[B")) {
-        Log::Error("JNI: ToBytes of an object that is no byte[]");
-        return std::nullopt;
-    }
+    JNIEnv* env = EnvForArray(array, "[B", "ToBytes");
+    if (env == nullptr) return std::nullopt;
     auto bytes = static_cast<jbyteArray>(array);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(env->GetArrayLength(bytes)));
     env->GetByteArrayRegion(bytes, 0, static_cast<jsize>(out.size()),
@@ -190,12 +197,8 @@ JLocal NewStringArray(std::span<const std::string> items) {
 }
 
 std::optional<std::vector<std::string>> ToStrings(jobject array) {
-    JNIEnv* env = Env();
-    if (env == nullptr || array == nullptr) return std::nullopt;
-    if (!detail::IsInstanceOf(env, array, "[Ljava/lang/String;")) {
-        Log::Error("JNI: ToStrings of an object that is no String[]");
-        return std::nullopt;
-    }
+    JNIEnv* env = EnvForArray(array, "[Ljava/lang/String;", "ToStrings");
+    if (env == nullptr) return std::nullopt;
     auto items = static_cast<jobjectArray>(array);
     const jsize length = env->GetArrayLength(items);
     std::vector<std::string> out;

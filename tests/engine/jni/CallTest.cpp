@@ -185,6 +185,15 @@ TEST_F(JniCall, FailuresAreLoggedAndReportedAndLeaveNothingPending) {
         {"constructor that is not void",
          [&] { return static_cast<bool>(engine::jni::NewObject(plugin, "()I")); },
          {"does not fit"}},
+        {"bytes read from a string",
+         [&] { return engine::jni::ToBytes(engine::jni::NewString("x").get()).has_value(); },
+         {"ToBytes of an object that is no [B"}},
+        {"texts read from a byte array",
+         [&] {
+             const std::vector<std::uint8_t> bytes = {1};
+             return engine::jni::ToStrings(engine::jni::NewByteArray(bytes).get()).has_value();
+         },
+         {"ToStrings of an object that is no [Ljava/lang/String;"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
