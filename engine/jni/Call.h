@@ -9,8 +9,9 @@
 //
 // The result type `R` is one of void, bool, std::int32_t, std::string, std::vector<std::uint8_t>
 // (a byte[]) and JLocal (any object or array; null stays null). Arguments may be bool,
-// std::int32_t, text (std::string, std::string_view, literals), bytes (a std::vector or span of
-// std::uint8_t, passed as a new byte[]), and JLocal, JObject, JClass or nullptr for objects.
+// std::int32_t, text (std::string, std::string_view, literals; a null char pointer passes a null
+// String), bytes (a std::vector or span of std::uint8_t, passed as a new byte[]), and JLocal,
+// JObject, JClass or nullptr for objects.
 //
 // Every call checks the JNI signature against the C++ arguments and result before it touches the
 // JVM, since a mismatch there would crash it; a mismatch is logged and fails the call. After the
