@@ -72,9 +72,10 @@ TEST_F(PluginStandIn, TheEngineDropsAMessageFromJavaWithoutAnAddress) {
     EXPECT_TRUE(engine::detail::TakeQueuedMessages().empty());
     EXPECT_EQ(capture->Count(engine::LogLevel::Error), 2u);
 
-    // A null text is an empty one.
+    // A null text (here from a null char pointer) is an empty one.
+    const char* noText = nullptr;
     EXPECT_TRUE(engine::jni::CallStatic<void>(player, "sendMessage", sig, "ZenkoSDK", "ZenkoToNebo",
-                                              nullptr));
+                                              noText));
     std::vector<engine::QueuedMessage> messages = engine::detail::TakeQueuedMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "");
