@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -35,6 +36,10 @@ struct EulerCase {
     Vector3 input;
     Vector3 expectedAngles;
 };
+
+void PrintTo(const EulerCase& c, std::ostream* os) {
+    *os << c.input.ToString();
+}
 
 class EulerRoundTrip : public testing::TestWithParam<EulerCase> {};
 
