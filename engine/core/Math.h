@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -275,70 +276,38 @@ inline constexpr Vector3 Vector3::back{0.0f, 0.0f, -1.0f};
 inline constexpr Vector4 Vector4::zero{0.0f, 0.0f, 0.0f, 0.0f};
 inline constexpr Vector4 Vector4::one{1.0f, 1.0f, 1.0f, 1.0f};
 
-// Arithmetic, the same for the three vector types.
-constexpr Vector2 operator+(Vector2 a, Vector2 b) {
-    return a += b;
-}
-constexpr Vector2 operator-(Vector2 a, Vector2 b) {
-    return a -= b;
-}
-constexpr Vector2 operator-(Vector2 a) {
-    return {-a.x, -a.y};
-}
-constexpr Vector2 operator*(Vector2 a, float s) {
-    return a *= s;
-}
-constexpr Vector2 operator*(float s, Vector2 a) {
-    return a *= s;
-}
-constexpr Vector2 operator/(Vector2 a, float s) {
-    return a /= s;
-}
-constexpr bool operator==(Vector2 a, Vector2 b) {
-    return (a - b).sqrMagnitude() < kEqualityEpsilonSq;
-}
+// Arithmetic, the same for the three vector types (both operands of one type: mixing a 2D and a
+// 3D vector needs an explicit conversion).
+template <class V>
+concept EngineVector =
+    std::same_as<V, Vector2> || std::same_as<V, Vector3> || std::same_as<V, Vector4>;
 
-constexpr Vector3 operator+(Vector3 a, const Vector3& b) {
+template <EngineVector V>
+constexpr V operator+(V a, const V& b) {
     return a += b;
 }
-constexpr Vector3 operator-(Vector3 a, const Vector3& b) {
+template <EngineVector V>
+constexpr V operator-(V a, const V& b) {
     return a -= b;
 }
-constexpr Vector3 operator-(const Vector3& a) {
-    return {-a.x, -a.y, -a.z};
+template <EngineVector V>
+constexpr V operator-(V a) {
+    return a *= -1.0f;
 }
-constexpr Vector3 operator*(Vector3 a, float s) {
+template <EngineVector V>
+constexpr V operator*(V a, float s) {
     return a *= s;
 }
-constexpr Vector3 operator*(float s, Vector3 a) {
+template <EngineVector V>
+constexpr V operator*(float s, V a) {
     return a *= s;
 }
-constexpr Vector3 operator/(Vector3 a, float s) {
+template <EngineVector V>
+constexpr V operator/(V a, float s) {
     return a /= s;
 }
-constexpr bool operator==(const Vector3& a, const Vector3& b) {
-    return (a - b).sqrMagnitude() < kEqualityEpsilonSq;
-}
-
-constexpr Vector4 operator+(Vector4 a, const Vector4& b) {
-    return a += b;
-}
-constexpr Vector4 operator-(Vector4 a, const Vector4& b) {
-    return a -= b;
-}
-constexpr Vector4 operator-(const Vector4& a) {
-    return {-a.x, -a.y, -a.z, -a.w};
-}
-constexpr Vector4 operator*(Vector4 a, float s) {
-    return a *= s;
-}
-constexpr Vector4 operator*(float s, Vector4 a) {
-    return a *= s;
-}
-constexpr Vector4 operator/(Vector4 a, float s) {
-    return a /= s;
-}
-constexpr bool operator==(const Vector4& a, const Vector4& b) {
+template <EngineVector V>
+constexpr bool operator==(const V& a, const V& b) {
     return (a - b).sqrMagnitude() < kEqualityEpsilonSq;
 }
 
