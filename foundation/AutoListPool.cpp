@@ -9,7 +9,9 @@ std::vector<AutoListPool<void>::Recycler*>& AutoListPool<void>::Recyclers() {
     return *g_recyclers;
 }
 
-void AutoListPool<void>::AddRecycler(Recycler* recycler) { Recyclers().push_back(recycler); }
+void AutoListPool<void>::AddRecycler(Recycler* recycler) {
+    Recyclers().push_back(recycler);
+}
 
 void AutoListPool<void>::LateUpdateRecycle() {
     if (!g_dirty) return;

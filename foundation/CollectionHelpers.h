@@ -101,7 +101,8 @@ public:
         this->clear();
         for (auto& record : data) {
             if (!this->emplace(std::move(record.Key), std::move(record.Value)).second) {
-                engine::Log::Error("SerializableDictionary: a key is stored twice; its later value is ignored");
+                engine::Log::Error(
+                    "SerializableDictionary: a key is stored twice; its later value is ignored");
             }
         }
         data = {};
@@ -124,8 +125,8 @@ public:
     // index, not a number of items: above 0 it is the end (clamped to the list), else the list's
     // end. A negative start searches from 0.
     template <class T, class Equals>
-    static int32_t IndexOf(const std::vector<T>& list, const T& value, int32_t start,
-                           int32_t count, Equals equalsFun) {
+    static int32_t IndexOf(const std::vector<T>& list, const T& value, int32_t start, int32_t count,
+                           Equals equalsFun) {
         const int32_t size = static_cast<int32_t>(list.size());
         const int32_t end = count > 0 ? MathUtil::FixedByRange(count, 0, size) : size;
         for (int32_t i = std::max(start, 0); i < end; ++i) {

@@ -109,15 +109,16 @@ public:
     // The elements in order, then the list goes back to the pool.
     static std::vector<T> PutAndToArray(typename Base::Handle list) {
         std::vector<T> array;
-        if (list) array.assign(std::make_move_iterator(list->begin()), std::make_move_iterator(list->end()));
+        if (list)
+            array.assign(std::make_move_iterator(list->begin()),
+                         std::make_move_iterator(list->end()));
         Base::Put(std::move(list));
         return array;
     }
 };
 
 template <class T>
-class HashSetPool
-    : public detail::LockedCollectionPool<HashSetPool<T>, std::unordered_set<T>, 5> {
+class HashSetPool : public detail::LockedCollectionPool<HashSetPool<T>, std::unordered_set<T>, 5> {
     using Base = detail::LockedCollectionPool<HashSetPool<T>, std::unordered_set<T>, 5>;
 
 public:

@@ -5,7 +5,8 @@
 //   enum class EColor { Red = 0, Green = 1 };
 //   template <>
 //   struct EnumNames<EColor> {
-//       static constexpr EnumEntry<EColor> Items[] = {{EColor::Red, "Red"}, {EColor::Green, "Green"}};
+//       static constexpr EnumEntry<EColor> Items[] = {{EColor::Red, "Red"}, {EColor::Green,
+//       "Green"}};
 //   };
 //
 // (outside namespace LumoFramework write `struct LumoFramework::EnumNames<EColor>`). Names are
@@ -28,7 +29,9 @@ template <class E>
 struct EnumNames;
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::Items; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames<E>::Items;
+};
 
 template <NamedEnum E>
 constexpr std::optional<E> EnumFromName(std::string_view name) {

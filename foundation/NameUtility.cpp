@@ -25,11 +25,17 @@ bool NameUtility::CheckComponentName(std::string_view name) {
     return CheckFirstName(name, ComponentName);
 }
 
-bool NameUtility::CheckDataName(std::string_view name) { return CheckFirstName(name, DataName); }
+bool NameUtility::CheckDataName(std::string_view name) {
+    return CheckFirstName(name, DataName);
+}
 
-bool NameUtility::CheckEventName(std::string_view name) { return CheckFirstName(name, EventName); }
+bool NameUtility::CheckEventName(std::string_view name) {
+    return CheckFirstName(name, EventName);
+}
 
-bool NameUtility::CheckUIName(std::string_view name) { return CheckFirstName(name, UIName); }
+bool NameUtility::CheckUIName(std::string_view name) {
+    return CheckFirstName(name, UIName);
+}
 
 std::string NameUtility::GetQualifiedName(std::string_view name) {
     constexpr std::string_view kClone = "(Clone)";
@@ -69,7 +75,9 @@ std::string NameUtility::ToUpperByIndex(std::string_view name, uint32_t index) {
     return qualified;
 }
 
-std::string NameUtility::ToFirstUpper(std::string_view name) { return ToUpperByIndex(name, 0); }
+std::string NameUtility::ToFirstUpper(std::string_view name) {
+    return ToUpperByIndex(name, 0);
+}
 
 std::string NameUtility::ChangeToBigName(std::string_view name, std::string_view otherName) {
     if (name.empty()) {
@@ -77,7 +85,8 @@ std::string NameUtility::ChangeToBigName(std::string_view name, std::string_view
         return std::string(name);
     }
     if (!CheckFirstName(name, otherName)) {
-        engine::Log::Error("当前命名 不符合 u_" + std::string(otherName) + " 规范 无法检查是否大写");
+        engine::Log::Error("当前命名 不符合 u_" + std::string(otherName) +
+                           " 规范 无法检查是否大写");
         return std::string(name);
     }
     return ToUpperByIndex(name, static_cast<uint32_t>(FirstName.size() + otherName.size()));

@@ -171,8 +171,7 @@ bool RefPool::Put(std::unique_ptr<IRefPool> iRef) {
         engine::Log::Error(kNoType);
         return false;
     }
-    std::shared_ptr<RefCollection> collection =
-        GetRefCollection(RefType::OfObject(*iRef), false);
+    std::shared_ptr<RefCollection> collection = GetRefCollection(RefType::OfObject(*iRef), false);
     if (!collection) return false;
     iRef->Recycle();
     return collection->Put(std::move(iRef));

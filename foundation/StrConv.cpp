@@ -65,11 +65,17 @@ bool StrConv::ToFloat(std::string_view valueIn, float& valueOut, float per) {
     return true;
 }
 
-uint32_t StrConv::ToU32(std::string_view value) { return ParseOrZero<uint32_t>(value); }
+uint32_t StrConv::ToU32(std::string_view value) {
+    return ParseOrZero<uint32_t>(value);
+}
 
-uint64_t StrConv::ToU64(std::string_view value) { return ParseOrZero<uint64_t>(value); }
+uint64_t StrConv::ToU64(std::string_view value) {
+    return ParseOrZero<uint64_t>(value);
+}
 
-int32_t StrConv::ToI32(std::string_view value) { return ParseOrZero<int32_t>(value); }
+int32_t StrConv::ToI32(std::string_view value) {
+    return ParseOrZero<int32_t>(value);
+}
 
 float StrConv::ToPer1000(std::string_view value) {
     return static_cast<float>(ToU32(value)) * 0.001f;

@@ -173,7 +173,8 @@ public:
     template <class T>
     static std::vector<T> ToArr(std::string_view value, std::string_view separator) {
         std::vector<T> result;
-        ToArr<T>(value, separator, result, [](std::string_view piece) { return ParseAny<T>(piece); });
+        ToArr<T>(value, separator, result,
+                 [](std::string_view piece) { return ParseAny<T>(piece); });
         return result;
     }
 
@@ -196,7 +197,8 @@ private:
             const double rounded = std::nearbyint(number);
             // The bounds are powers of two (or one less), so their double forms are exact
             // limits: below the upper bound's double, at or above the lower one.
-            constexpr double upper = 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
+            constexpr double upper =
+                2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
             constexpr double lower = static_cast<double>(std::numeric_limits<T>::min());
             if (!(rounded >= lower && rounded < upper)) {
                 detail::LogParseAnyError(FormatDouble(number) + " does not fit " +

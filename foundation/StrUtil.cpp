@@ -7,9 +7,15 @@ namespace LumoFramework {
 
 namespace {
 
-bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool IsUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Bytes of the UTF-8 character that starts with `lead`; a stray byte counts as one character.
 std::size_t CharLength(unsigned char lead) {
@@ -233,4 +239,3 @@ std::string StrUtil::ReplaceText(std::string_view text, const std::vector<std::s
 }
 
 }  // namespace LumoFramework
-

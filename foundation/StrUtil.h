@@ -40,24 +40,34 @@ struct StrChunk {
     bool operator==(const StrChunk&) const = default;
 };
 
-enum class ReadChunkState { ReadText = 0, ReadyReadKey = 1, ReadKey = 2, ReadIndex = 3, Escape = 4 };
+enum class ReadChunkState {
+    ReadText = 0,
+    ReadyReadKey = 1,
+    ReadKey = 2,
+    ReadIndex = 3,
+    Escape = 4
+};
 
 template <>
 struct EnumNames<ReadChunkState> {
     static constexpr EnumEntry<ReadChunkState> Items[] = {
-        {ReadChunkState::ReadText, "ReadText"},   {ReadChunkState::ReadyReadKey, "ReadyReadKey"},
-        {ReadChunkState::ReadKey, "ReadKey"},     {ReadChunkState::ReadIndex, "ReadIndex"},
+        {ReadChunkState::ReadText, "ReadText"}, {ReadChunkState::ReadyReadKey, "ReadyReadKey"},
+        {ReadChunkState::ReadKey, "ReadKey"},   {ReadChunkState::ReadIndex, "ReadIndex"},
         {ReadChunkState::Escape, "Escape"},
     };
 };
 
 namespace detail {
 
-inline void AppendText(std::string& sb, std::string_view text) { sb.append(text); }
-inline void AppendText(std::string& sb, char c) { sb.push_back(c); }
+inline void AppendText(std::string& sb, std::string_view text) {
+    sb.append(text);
+}
+inline void AppendText(std::string& sb, char c) {
+    sb.push_back(c);
+}
 template <class N>
-    requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool> && !std::is_same_v<N, char>)
-void AppendText(std::string& sb, N number) {
+requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool> &&
+         !std::is_same_v<N, char>) void AppendText(std::string& sb, N number) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), number);
     sb.append(buffer, result.ptr);
@@ -65,7 +75,9 @@ void AppendText(std::string& sb, N number) {
 
 // What Concat can append: text, a char, or a number.
 template <class T>
-concept TextPiece = requires(std::string& sb, const T& piece) { AppendText(sb, piece); };
+concept TextPiece = requires(std::string& sb, const T& piece) {
+    AppendText(sb, piece);
+};
 
 }  // namespace detail
 

@@ -53,9 +53,12 @@ public:
         } else if constexpr (std::is_integral_v<U>) {
             constexpr bool isSigned = std::is_signed_v<U>;
             if constexpr (sizeof(U) == 1) return isSigned ? NumericType::SByte : NumericType::Byte;
-            if constexpr (sizeof(U) == 2) return isSigned ? NumericType::Int16 : NumericType::UInt16;
-            if constexpr (sizeof(U) == 4) return isSigned ? NumericType::Int32 : NumericType::UInt32;
-            if constexpr (sizeof(U) == 8) return isSigned ? NumericType::Int64 : NumericType::UInt64;
+            if constexpr (sizeof(U) == 2)
+                return isSigned ? NumericType::Int16 : NumericType::UInt16;
+            if constexpr (sizeof(U) == 4)
+                return isSigned ? NumericType::Int32 : NumericType::UInt32;
+            if constexpr (sizeof(U) == 8)
+                return isSigned ? NumericType::Int64 : NumericType::UInt64;
             return NumericType::NaN;
         } else if constexpr (std::is_same_v<U, float>) {
             return NumericType::Float;

@@ -56,15 +56,11 @@ TEST(ListExt, IndexOfTreatsCountAsAnEndIndex) {
         int32_t expected;
     };
     const std::vector<Case> cases = {
-        {13, 2, 4, 3},    // positions 2 and 3 only
-        {14, 2, 4, -1},
-        {11, 2, 4, -1},
-        {15, 0, 0, 5},    // count 0: to the end
-        {15, 0, -3, 5},
-        {15, 0, 100, 5},  // clamped to the list
-        {10, -2, 0, 0},   // a negative start searches from 0
-        {10, 6, 0, -1},
-        {99, 0, 0, -1},
+        {13, 2, 4, 3},                                   // positions 2 and 3 only
+        {14, 2, 4, -1}, {11, 2, 4, -1},  {15, 0, 0, 5},  // count 0: to the end
+        {15, 0, -3, 5}, {15, 0, 100, 5},                 // clamped to the list
+        {10, -2, 0, 0},                                  // a negative start searches from 0
+        {10, 6, 0, -1}, {99, 0, 0, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " from " << c.start << " to " << c.count);
@@ -85,9 +81,11 @@ TEST(ListExt, OrderSelfIsStableBothWays) {
         bool operator==(const Entry&) const = default;
     };
     std::vector<Entry> list{{2, 'a'}, {1, 'b'}, {2, 'c'}, {1, 'd'}, {3, 'e'}};
-    ListExt::OrderSelf(list, [](const Entry& e) { return e.key; }, false);
+    ListExt::OrderSelf(
+        list, [](const Entry& e) { return e.key; }, false);
     EXPECT_EQ(list, (std::vector<Entry>{{1, 'b'}, {1, 'd'}, {2, 'a'}, {2, 'c'}, {3, 'e'}}));
-    ListExt::OrderSelf(list, [](const Entry& e) { return e.key; }, true);
+    ListExt::OrderSelf(
+        list, [](const Entry& e) { return e.key; }, true);
     EXPECT_EQ(list, (std::vector<Entry>{{3, 'e'}, {2, 'a'}, {2, 'c'}, {1, 'b'}, {1, 'd'}}));
 }
 

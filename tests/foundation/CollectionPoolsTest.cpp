@@ -1,11 +1,11 @@
 #include "foundation/CollectionPools.h"
 
 #include "engine/core/Log.h"
+#include "tests/foundation/RunThreads.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -132,25 +132,21 @@ TEST(ListPool, FourThreadsNeverShareAList) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 20000;
     std::atomic<int> faults{0};
-    std::vector<std::thread> threads;
-    for (int mark = 1; mark <= kThreads; ++mark) {
-        threads.emplace_back([mark, &faults] {
-            for (int round = 0; round < kRounds; ++round) {
-                auto list = ListPool<int>::Get();
-                if (!list->empty()) ++faults;
-                for (int i = 0; i < 1 + round % 7; ++i) list->push_back(mark);
-                for (int value : *list) {
-                    if (value != mark) ++faults;
-                }
-                if (round % 3 == 0) {
-                    ListPool<int>::PutAndToArray(std::move(list));
-                } else {
-                    ListPool<int>::Put(std::move(list));
-                }
+    RunOnThreads(kThreads, [&faults](int mark) {
+        for (int round = 0; round < kRounds; ++round) {
+            auto list = ListPool<int>::Get();
+            if (!list->empty()) ++faults;
+            for (int i = 0; i < 1 + round % 7; ++i) list->push_back(mark);
+            for (int value : *list) {
+                if (value != mark) ++faults;
             }
-        });
-    }
-    for (auto& thread : threads) thread.join();
+            if (round % 3 == 0) {
+                ListPool<int>::PutAndToArray(std::move(list));
+            } else {
+                ListPool<int>::Put(std::move(list));
+            }
+        }
+    });
     EXPECT_EQ(faults.load(), 0);
 }
 

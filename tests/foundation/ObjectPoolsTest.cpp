@@ -75,9 +75,18 @@ struct DisposableItem : Disposer {
     std::vector<int>* log;
 };
 
-TEST(ObjCache, GetReusesPutObjectsAndMakesNewOnesWhenEmpty) {
+// A cache whose create callback counts what it made.
+class CountingCache : public ::testing::Test {
+protected:
     int made = 0;
-    ObjCache<Item> cache([&] { ++made; return std::make_unique<Item>(); }, 3);
+    ObjCache<Item> cache{[this] {
+                             ++made;
+                             return std::make_unique<Item>();
+                         },
+                         3};
+};
+
+TEST_F(CountingCache, GetReusesPutObjectsAndMakesNewOnesWhenEmpty) {
     auto a = cache.Get();
     Item* const first = a.get();
     cache.Put(std::move(a));
@@ -87,9 +96,7 @@ TEST(ObjCache, GetReusesPutObjectsAndMakesNewOnesWhenEmpty) {
     cache.Put(std::move(b));
 }
 
-TEST(ObjCache, ClearWithoutActionEmptiesThePool) {
-    int made = 0;
-    ObjCache<Item> cache([&] { ++made; return std::make_unique<Item>(); }, 0);
+TEST_F(CountingCache, ClearWithoutActionEmptiesThePool) {
     auto a = cache.Get();
     auto b = cache.Get();
     cache.Put(std::move(a));

@@ -1,11 +1,11 @@
 #include "foundation/RefPool.h"
 
 #include "engine/core/Log.h"
+#include "tests/foundation/RunThreads.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -144,18 +144,14 @@ TEST(RefPool, FourThreadsShareQueuesSafely) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 5000;
     std::atomic<int> faults{0};
-    std::vector<std::thread> threads;
-    for (int mark = 1; mark <= kThreads; ++mark) {
-        threads.emplace_back([mark, &faults] {
-            for (int round = 0; round < kRounds; ++round) {
-                auto record = RefPool::Get<R>();
-                if (record->payload != 0) ++faults;  // handed out without being recycled
-                record->payload = mark;
-                if (!RefPool::Put(std::move(record))) ++faults;
-            }
-        });
-    }
-    for (auto& thread : threads) thread.join();
+    RunOnThreads(kThreads, [&faults](int mark) {
+        for (int round = 0; round < kRounds; ++round) {
+            auto record = RefPool::Get<R>();
+            if (record->payload != 0) ++faults;  // handed out without being recycled
+            record->payload = mark;
+            if (!RefPool::Put(std::move(record))) ++faults;
+        }
+    });
     EXPECT_EQ(faults.load(), 0);
     EXPECT_LE(R::made.load(), kThreads);
 }

@@ -286,7 +286,28 @@ TEST_F(CommaLocale, NumbersRoundTripInTheCLocale) {
     EXPECT_EQ(scaled, 3.0f);
     EXPECT_EQ(StrConv::ParseAny<double>("0.25"), 0.25);
     EXPECT_EQ(StrConv::ToNumber<double>("1,5", -1.0), -1.0);  // a comma is no decimal point
-    EXPECT_EQ(StrUtil::Concat("n=", 1234567), "n=1234567");    // and no grouping
+    EXPECT_EQ(StrUtil::Concat("n=", 1234567), "n=1234567");   // and no grouping
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TypeExt, NumericKinds) {
+    EXPECT_EQ(TypeExt::GetNumericType<uint8_t>(), NumericType::Byte);
+    EXPECT_EQ(TypeExt::GetNumericType<int8_t>(), NumericType::SByte);
+    EXPECT_EQ(TypeExt::GetNumericType<const int16_t>(), NumericType::Int16);
+    EXPECT_EQ(TypeExt::GetNumericType<long long>(), NumericType::Int64);
+    EXPECT_EQ(TypeExt::GetNumericType<uint64_t>(), NumericType::UInt64);
+    EXPECT_EQ(TypeExt::GetNumericType<float>(), NumericType::Float);
+    EXPECT_EQ(TypeExt::GetNumericType<double>(), NumericType::Double);
+    EXPECT_EQ(TypeExt::GetNumericType<bool>(), NumericType::NaN);
+    EXPECT_EQ(TypeExt::GetNumericType<char>(), NumericType::NaN);
+    EXPECT_EQ(TypeExt::GetNumericType<long double>(), NumericType::NaN);
+    EXPECT_EQ(TypeExt::GetNumericType<std::string>(), NumericType::NaN);
+    EXPECT_TRUE(TypeExt::IsNullableNumericType<std::optional<int32_t>>());
+    EXPECT_FALSE(TypeExt::IsNullableNumericType<std::optional<bool>>());
+    EXPECT_FALSE(TypeExt::IsNullableNumericType<int32_t>());
 }
 
 }  // namespace

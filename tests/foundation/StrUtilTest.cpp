@@ -117,10 +117,11 @@ TEST(StrUtil, NamesPathsAndCase) {
         const char* extension;
         const char* expected;
     };
-    for (const PathCase& c : std::vector<PathCase>{{"a/b.c.txt", "json", "a/b.c.json"},
-                                                   {"file", ".png", "file.png"},
-                                                   {"dir.v2/file", "png", "dir.v2/file.png"},
-                                                   {"dir.v2\\file.bmp", ".png", "dir.v2\\file.png"}}) {
+    for (const PathCase& c :
+         std::vector<PathCase>{{"a/b.c.txt", "json", "a/b.c.json"},
+                               {"file", ".png", "file.png"},
+                               {"dir.v2/file", "png", "dir.v2/file.png"},
+                               {"dir.v2\\file.bmp", ".png", "dir.v2\\file.png"}}) {
         EXPECT_EQ(StrUtil::ReplacePathExtension(c.path, c.extension), c.expected) << c.path;
     }
 
@@ -138,7 +139,7 @@ TEST(NameUtility, BindingNameChecks) {
         bool ui;
     };
     const std::vector<Case> cases = {
-        {"u_ComButton", true, false, false, false}, {"u_DataLevel", false, true, false, false},
+        {"u_ComButton", true, false, false, false},  {"u_DataLevel", false, true, false, false},
         {"u_EventClick", false, false, true, false}, {"u_UIItem", false, false, false, true},
         {"u_com", false, false, false, false},       {"", false, false, false, false},
         {"ComButton", false, false, false, false},
