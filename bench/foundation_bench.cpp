@@ -1,0 +1,91 @@
+// Pools against plain allocation, and the priority queue against std::priority_queue.
+
+#include "foundation/CollectionPools.h"
+#include "foundation/PriorityQueue.h"
+#include "foundation/RefPool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <queue>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace LumoFramework;
+
+// One get and put per iteration, with one element written so that the list's room is used.
+void BM_ListPoolGetPut(benchmark::State& state) {
+    for (auto _ : state) {
+        auto list = ListPool<int>::Get();
+        list->push_back(1);
+        benchmark::DoNotOptimize(list->data());
+        ListPool<int>::Put(std::move(list));
+    }
+}
+BENCHMARK(BM_ListPoolGetPut);
+
+void BM_NewDeleteVector(benchmark::State& state) {
+    for (auto _ : state) {
+        auto list = std::make_unique<std::vector<int>>();
+        list->push_back(1);
+        benchmark::DoNotOptimize(list->data());
+    }
+}
+BENCHMARK(BM_NewDeleteVector);
+
+struct BenchRecord : IRefPool {
+    void Recycle() override { value = 0; }
+    int value = 0;
+};
+
+void BM_RefPoolGetPut(benchmark::State& state) {
+    for (auto _ : state) {
+        auto record = RefPool::Get<BenchRecord>();
+        record->value = 1;
+        benchmark::DoNotOptimize(record.get());
+        RefPool::Put(std::move(record));
+    }
+}
+BENCHMARK(BM_RefPoolGetPut);
+
+constexpr int kItems = 100000;
+
+const std::vector<int>& Items() {
+    static const std::vector<int> items = [] {
+        std::mt19937 random(42);
+        std::vector<int> values(kItems);
+        for (int& v : values) v = static_cast<int>(random());
+        return values;
+    }();
+    return items;
+}
+
+// Pushes 100,000 items, then pops them all.
+void BM_PriorityQueuePushPop(benchmark::State& state) {
+    for (auto _ : state) {
+        PriorityQueue<int> queue;
+        for (int v : Items()) queue.Push(v);
+        while (queue.Count() > 0) benchmark::DoNotOptimize(queue.Pop());
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_PriorityQueuePushPop)->Unit(benchmark::kMillisecond);
+
+void BM_StdPriorityQueuePushPop(benchmark::State& state) {
+    for (auto _ : state) {
+        std::priority_queue<int> queue;
+        for (int v : Items()) queue.push(v);
+        while (!queue.empty()) {
+            benchmark::DoNotOptimize(queue.top());
+            queue.pop();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_StdPriorityQueuePushPop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
