@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/sdk/schema/TestBytes.h"
+#include "tests/sdk/schema/TestSupport.h"
 
 namespace sdk::schema {
 namespace {

@@ -58,7 +58,7 @@
 #include "sdk/schema/RestThirdAdjustData.pb.h"
 #include "sdk/schema/RestThirdAppsflyerData.pb.h"
 #include "sdk/schema/RestU8ResultData.pb.h"
-#include "tests/sdk/schema/TestBytes.h"
+#include "tests/sdk/schema/TestSupport.h"
 
 namespace sdk::schema {
 namespace {
@@ -66,6 +66,7 @@ namespace {
 using google::protobuf::Message;
 using test::Bytes;
 using test::Hex;
+using test::Make;
 
 // The request envelope of the launcher's first hot-update report.
 BaseObj LauncherReport() {
@@ -102,18 +103,9 @@ TEST(Envelope, LauncherReportDecodesFromItsText) {
 
 struct EncodingCase {
     const char* name;
-    std::function<std::unique_ptr<Message>()> build;
+    test::MessageBuilder build;
     const char* hex;
 };
-
-template <class M>
-std::function<std::unique_ptr<Message>()> Make(std::function<void(M&)> fill) {
-    return [fill] {
-        auto message = std::make_unique<M>();
-        fill(*message);
-        return message;
-    };
-}
 
 const std::string kTen = "FF FF FF FF FF FF FF FF FF 01";  // -1 as a ten-byte varint
 

@@ -16,7 +16,7 @@
 #include "sdk/schema/ReqThirdAdjustData.pb.h"
 #include "sdk/schema/ReqThirdAppsflyerData.pb.h"
 #include "sdk/schema/RestLoginData.pb.h"
-#include "tests/sdk/schema/TestBytes.h"
+#include "tests/sdk/schema/TestSupport.h"
 
 namespace sdk::schema {
 namespace {

@@ -7,7 +7,7 @@
 #include "sdk/schema/MessageEquality.h"
 #include "sdk/schema/NeboMessageBase.pb.h"
 #include "sdk/schema/ReqQuestionnaire.pb.h"
-#include "tests/sdk/schema/TestBytes.h"
+#include "tests/sdk/schema/TestSupport.h"
 
 namespace sdk::schema {
 namespace {

@@ -19,27 +19,19 @@
 #include "sdk/schema/RestImageStatusData.pb.h"
 #include "sdk/schema/RestLoginData.pb.h"
 #include "sdk/schema/RestSDKConfigData.pb.h"
-#include "tests/sdk/schema/TestBytes.h"
+#include "tests/sdk/schema/TestSupport.h"
 
 namespace sdk::schema {
 namespace {
 
 using google::protobuf::Message;
+using test::Make;
 
 struct TextCase {
     const char* name;
-    std::function<std::unique_ptr<Message>()> build;
+    test::MessageBuilder build;
     const char* text;
 };
-
-template <class M>
-std::function<std::unique_ptr<Message>()> Make(std::function<void(M&)> fill) {
-    return [fill] {
-        auto message = std::make_unique<M>();
-        fill(*message);
-        return message;
-    };
-}
 
 TEST(MessageText, WritesTheDiagnosticForm) {
     const TextCase cases[] = {

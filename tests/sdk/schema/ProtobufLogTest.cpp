@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "sdk/schema/MessageParse.h"
 #include "sdk/schema/NeboMessageResult.pb.h"
-#include "tests/sdk/schema/TestBytes.h"
+#include "tests/sdk/schema/TestSupport.h"
 
 namespace sdk::schema {
 namespace {

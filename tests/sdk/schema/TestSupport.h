@@ -1,8 +1,13 @@
 #pragma once
-// Byte strings written as hexadecimal text in test tables: Bytes("0A 01 61").
+// Helpers for the schema's test tables: byte strings written as hexadecimal text
+// (Bytes("0A 01 61")), and messages built by a row of the table.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include <google/protobuf/message.h>
 
 namespace sdk::schema::test {
 
@@ -31,6 +36,18 @@ inline std::string Hex(std::string_view bytes) {
         hex += kDigits[static_cast<unsigned char>(c) & 0xF];
     }
     return hex;
+}
+
+// Builds a fresh message for one row of a table: Make<UserData>([](UserData& m) { ... }).
+using MessageBuilder = std::function<std::unique_ptr<google::protobuf::Message>()>;
+
+template <class M>
+MessageBuilder Make(std::function<void(M&)> fill) {
+    return [fill] {
+        auto message = std::make_unique<M>();
+        fill(*message);
+        return message;
+    };
 }
 
 }  // namespace sdk::schema::test
