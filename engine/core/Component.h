@@ -1,0 +1,151 @@
+#pragma once
+// Component: behaviour attached to a scene object.
+//
+// A scene object owns its components; the first one is always its transform. A component class
+// overrides the life-cycle hooks it needs; LifeCycle.h says when each runs. The frame loop calls
+// the per-frame hooks (Update, LateUpdate, FixedUpdate) only on classes that override them, so a
+// component without them costs nothing per frame. An exception thrown by a hook is caught and
+// logged with the component's type and object name, and the frame goes on.
+//
+//     class Spinner : public engine::Component {
+//     public:
+//         void Update() override { ++m_frames; }
+//         int m_frames = 0;
+//     };
+//     STG_REGISTER_TYPE(Spinner, engine::Component, "game.Spinner");   // in the source file
+//
+//     Spinner* spinner = object->AddComponent<Spinner>();
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/TypeInfo.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+// Extension point for stored fields: the template loader defines the visitor (its operations name
+// a field and read or write its value). Components list their stored fields in VisitFields.
+class FieldVisitor;
+
+namespace detail {
+struct LifeCycle;
+struct World;
+// Finding components by type without including SceneObject.h here: `match` yields the component
+// as the wanted type, or none.
+using ComponentMatch = void* (*)(Component*);
+template <class T>
+void* MatchComponent(Component* component) {
+    return dynamic_cast<T*>(component);
+}
+enum class SearchScope : std::uint8_t { Self, SelfAndChildren, SelfAndParents };
+void* FindComponent(const SceneObject* start, ComponentMatch match, SearchScope scope,
+                    bool includeInactive);
+void FindComponents(const SceneObject* start, ComponentMatch match, SearchScope scope,
+                    bool includeInactive, void (*sink)(void* out, void* found), void* out);
+template <class T>
+void AppendFound(void* out, void* found) {
+    static_cast<std::vector<T*>*>(out)->push_back(static_cast<T*>(found));
+}
+}  // namespace detail
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    // ---- Owner --------------------------------------------------------------------------------
+    SceneObject* sceneObject() const { return m_owner; }
+    Transform* transform() const;
+    const std::string& name() const override;
+    void SetName(std::string name) override;
+    const TypeInfo* GetType() const override { return m_type; }
+
+    // ---- Enabled flag -------------------------------------------------------------------------
+    // Whether this component wants its hooks; it receives them while it is enabled and its object
+    // is active in the hierarchy. A transform is always enabled.
+    bool enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const { return m_enabledNow; }
+
+    // ---- Finding components (as on the scene object) ------------------------------------------
+    template <class T>
+    T* GetComponent() const {
+        return Find<T>(detail::SearchScope::Self, true);
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        return Find<T>(detail::SearchScope::SelfAndChildren, includeInactive);
+    }
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const {
+        return Find<T>(detail::SearchScope::SelfAndParents, includeInactive);
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        return FindAll<T>(detail::SearchScope::Self, true);
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        return FindAll<T>(detail::SearchScope::SelfAndChildren, includeInactive);
+    }
+
+    // ---- Life-cycle hooks (LifeCycle.h) -------------------------------------------------------
+    // Called by the engine only. The base versions do nothing; an override need not call them.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationQuit() {}
+
+    // ---- Stored fields: extension point -------------------------------------------------------
+    // Names each stored field to the visitor (the template loader's); a subclass visits its base's
+    // fields first. The default stores nothing.
+    virtual void VisitFields(FieldVisitor& visitor);
+
+protected:
+    Component() = default;
+
+    void RequestDestroy(bool immediate) override;
+    void RequestKeepOnLoad() override;
+
+private:
+    friend class SceneObject;
+    friend struct detail::LifeCycle;
+
+    template <class T>
+    T* Find(detail::SearchScope scope, bool includeInactive) const {
+        return static_cast<T*>(
+            detail::FindComponent(m_owner, &detail::MatchComponent<T>, scope, includeInactive));
+    }
+    template <class T>
+    std::vector<T*> FindAll(detail::SearchScope scope, bool includeInactive) const {
+        std::vector<T*> found;
+        detail::FindComponents(m_owner, &detail::MatchComponent<T>, scope, includeInactive,
+                               &detail::AppendFound<T>, &found);
+        return found;
+    }
+
+    SceneObject* m_owner = nullptr;
+    const TypeInfo* m_type = nullptr;
+    detail::World* m_world = nullptr;  // the frame loop that lists it, set when first enabled
+    std::uint8_t m_hooks = detail::kAllHooks;  // per-frame hooks the class overrides
+    bool m_enabled = true;                     // the flag the game sets
+    bool m_awoken = false;                     // Awake has run
+    bool m_enabledNow = false;                 // OnEnable has run and OnDisable not since
+    bool m_started = false;                    // Start has run
+    bool m_startQueued = false;                // waiting in the frame loop's start list
+    bool m_destroyQueued = false;              // Destroy was called; goes at the end of the frame
+    bool m_dying = false;                      // being destroyed; no more hooks but the last ones
+    bool m_destroyHooksDone = false;           // OnDisable/OnDestroy of destruction have run
+    // Place in the frame loop's update, late-update and fixed-step lists (-1: not listed).
+    std::int32_t m_phaseSlot[3] = {-1, -1, -1};
+};
+
+}  // namespace engine

@@ -1,0 +1,268 @@
+#include "engine/core/Player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Messages.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Startup.h"
+#include "engine/core/detail/LifeCycle.h"
+#include "engine/core/detail/World.h"
+
+namespace engine {
+namespace detail {
+namespace {
+
+thread_local Player* t_currentPlayer = nullptr;
+thread_local World* t_currentWorld = nullptr;
+
+const char* PhaseName(FramePhase phase) {
+    switch (phase) {
+        case FramePhase::AfterPostedWork: return "AfterPostedWork";
+        case FramePhase::AfterUpdate: return "AfterUpdate";
+        case FramePhase::AfterLateUpdate: return "AfterLateUpdate";
+        case FramePhase::EndOfFrame: return "EndOfFrame";
+    }
+    return "?";
+}
+
+template <class F>
+void LogExceptions(const std::string& where, F&& run) {
+    try {
+        run();
+    } catch (const std::exception& e) {
+        Log::Error("Exception in " + where + ": " + e.what());
+    } catch (...) {
+        Log::Error("Exception in " + where + ": unknown exception");
+    }
+}
+
+}  // namespace
+
+World* CurrentWorld() {
+    return t_currentWorld;
+}
+
+World::World(Player& owner, std::unique_ptr<Clock> frameClock)
+    : player(owner), clock(std::move(frameClock)) {
+    if (clock == nullptr) clock = std::make_unique<VirtualClock>();
+    virtualClock = dynamic_cast<VirtualClock*>(clock.get());
+    time.clockAtStart = time.clockAtLastFrame = clock->Now();
+    persistentScene.reset(new Scene("Persistent", *this, true));
+}
+
+World::~World() = default;
+
+void World::LoadSceneNow(std::string name, const std::function<void(Scene&)>& build) {
+    if (activeScene != nullptr) {
+        LifeCycle::DestroyAllIn(*activeScene);
+        activeScene.reset();
+    }
+    activeScene.reset(new Scene(name, *this, false));
+    if (build) LogExceptions("building scene \"" + name + "\"", [&] { build(*activeScene); });
+    sceneLoaded.RaiseCatching({}, *activeScene);
+}
+
+void World::RunHooks(FramePhase phase) {
+    auto& list = hooks[static_cast<std::size_t>(phase)];
+    if (list.empty()) return;
+    ++hookWalks;
+    const std::size_t count = list.size();  // hooks added now first run next frame
+    for (std::size_t i = 0; i < count; ++i) {
+        FrameHook& hook = *list[i];
+        if (hook.removed) continue;
+        LogExceptions(std::string("a frame hook (") + PhaseName(phase) + ")", [&] { hook.run(); });
+    }
+    if (--hookWalks == 0) {
+        for (auto& each : hooks) {
+            std::erase_if(each, [](const std::unique_ptr<FrameHook>& h) { return h->removed; });
+        }
+    }
+}
+
+void World::DeliverQuit() {
+    if (!running) return;
+    LifeCycle::DeliverQuit(*this);
+    running = false;
+    quitRequested = false;
+}
+
+}  // namespace detail
+
+using detail::LifeCycle;
+using detail::World;
+
+Player::Player() : Player(std::make_unique<VirtualClock>()) {}
+
+Player::Player(std::unique_ptr<Clock> clock, std::string firstSceneName)
+    : m_world(std::make_unique<World>(*this, std::move(clock))) {
+    World& world = *m_world;
+    if (detail::t_currentPlayer != nullptr) {
+        Log::Error(
+            "Player: another Player already runs on this thread; the new one takes over "
+            "until it ends");
+    }
+    world.previousPlayer = detail::t_currentPlayer;
+    detail::t_currentPlayer = this;
+    detail::t_currentWorld = &world;
+    world.quitConnection = Application::quitting().Add(Delegate<void()>(this, &Player::OnQuitting));
+    detail::RunStartupHooks();
+    world.LoadSceneNow(std::move(firstSceneName), {});
+}
+
+Player::~Player() {
+    World& world = *m_world;
+    world.quitConnection.Disconnect();
+    world.running = false;
+    LifeCycle::DestroyAllIn(*world.activeScene);
+    LifeCycle::DestroyAllIn(*world.persistentScene);
+    // Ending a player on the wrong thread leaves that thread's current player alone.
+    if (detail::t_currentPlayer == this) {
+        detail::t_currentPlayer = world.previousPlayer;
+        detail::t_currentWorld =
+            world.previousPlayer != nullptr ? world.previousPlayer->m_world.get() : nullptr;
+    }
+}
+
+Player* Player::Current() {
+    return detail::t_currentPlayer;
+}
+
+bool Player::isRunning() const {
+    return m_world->running;
+}
+
+VirtualClock* Player::virtualClock() const {
+    return m_world->virtualClock;
+}
+
+void Player::OnQuitting() {
+    World& world = *m_world;
+    world.quitRequested = true;
+    if (!world.inFrame) world.DeliverQuit();
+}
+
+void Player::Step() {
+    World& world = *m_world;
+    if (!world.running) return;
+    if (world.inFrame) {
+        Log::Error("Player::Step: called from inside a frame; ignored");
+        return;
+    }
+    world.inFrame = true;
+    detail::TimeState& t = world.time;
+
+    // 1. Time of this frame.
+    const double now = world.clock->Now();
+    t.unscaledDeltaTime = std::max(0.0, now - t.clockAtLastFrame);
+    t.clockAtLastFrame = now;
+    t.unscaledTime += t.unscaledDeltaTime;
+    t.deltaTime = std::min(t.unscaledDeltaTime, static_cast<double>(t.maximumDeltaTime)) *
+                  static_cast<double>(t.timeScale);
+    t.time += t.deltaTime;
+    ++t.frameCount;
+    if (world.pendingLoad) {
+        World::PendingLoad load = std::move(*world.pendingLoad);
+        world.pendingLoad.reset();
+        world.LoadSceneNow(std::move(load.name), load.build);
+    }
+
+    // 2. Work from other threads.
+    for (auto& work : detail::TakePostedWork()) {
+        if (work) detail::LogExceptions("posted work", work);
+    }
+    for (const QueuedMessage& message : detail::TakeQueuedMessages()) {
+        DeliverMessage(message.objectName, message.methodName, message.text);
+    }
+    world.RunHooks(FramePhase::AfterPostedWork);
+
+    // 3. Fixed steps, catching up with scaled time.
+    LifeCycle::RunStarts(world);
+    const double fixedStep = t.fixedDeltaTime;
+    while (t.fixedTime + fixedStep <= t.time + 1e-9) {
+        t.fixedTime += fixedStep;
+        t.inFixedStep = true;
+        LifeCycle::RunPhase(world, detail::Phase::FixedUpdate);
+        t.inFixedStep = false;
+    }
+
+    // 4. Update, then what resumes after it.
+    LifeCycle::RunStarts(world);
+    LifeCycle::RunPhase(world, detail::Phase::Update);
+    world.RunHooks(FramePhase::AfterUpdate);
+
+    // 5. Late update.
+    LifeCycle::RunPhase(world, detail::Phase::LateUpdate);
+    world.RunHooks(FramePhase::AfterLateUpdate);
+
+    // 6. End of frame.
+    LifeCycle::DestroyQueued(world);
+    world.RunHooks(FramePhase::EndOfFrame);
+
+    world.inFrame = false;
+    if (world.quitRequested) world.DeliverQuit();
+}
+
+void Player::StepFrames(int frames, double frameSeconds) {
+    if (m_world->virtualClock == nullptr) {
+        Log::Error("Player::StepFrames: the clock is not virtual");
+        return;
+    }
+    for (int i = 0; i < frames && m_world->running; ++i) {
+        m_world->virtualClock->Advance(frameSeconds);
+        Step();
+    }
+}
+
+void Player::AdvanceSeconds(double seconds, double frameSeconds) {
+    VirtualClock* clock = m_world->virtualClock;
+    if (clock == nullptr) {
+        Log::Error("Player::AdvanceSeconds: the clock is not virtual");
+        return;
+    }
+    if (!(frameSeconds > 0.0) || !std::isfinite(seconds)) return;
+    const double target = clock->Now() + seconds;
+    while (m_world->running && clock->Now() < target) {
+        // The last frame takes exactly what is left, so the time lands on the target.
+        const double left = target - clock->Now();
+        if (left <= frameSeconds * (1.0 + 1e-9)) {
+            clock->AdvanceTo(target);
+        } else {
+            clock->Advance(frameSeconds);
+        }
+        Step();
+    }
+}
+
+FrameHookId Player::AddFrameHook(FramePhase phase, std::function<void()> hook) {
+    World& world = *m_world;
+    auto entry = std::make_unique<detail::FrameHook>();
+    entry->id = ++world.lastHookId;
+    entry->run = std::move(hook);
+    const FrameHookId id = entry->id;
+    world.hooks[static_cast<std::size_t>(phase)].push_back(std::move(entry));
+    return id;
+}
+
+bool Player::RemoveFrameHook(FrameHookId id) {
+    World& world = *m_world;
+    for (auto& list : world.hooks) {
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if ((*it)->id != id || (*it)->removed) continue;
+            if (world.hookWalks > 0) {
+                (*it)->removed = true;
+            } else {
+                list.erase(it);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace engine
