@@ -1,0 +1,61 @@
+#pragma once
+// Shared fixtures for the engine core tests: a fresh player per test and a component that records
+// every hook it receives.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Component.h"
+#include "engine/core/Player.h"
+#include "engine/core/SceneObject.h"
+
+namespace coretest {
+
+// Hooks received by Tracers, as "<object name>.<hook>", oldest first.
+std::vector<std::string>& Trace();
+// Returns the trace so far and starts a new one.
+std::vector<std::string> TakeTrace();
+
+class Tracer : public engine::Component {
+public:
+    void Awake() override { Record("Awake"); }
+    void OnEnable() override { Record("OnEnable"); }
+    void Start() override { Record("Start"); }
+    void Update() override { Record("Update"); }
+    void LateUpdate() override { Record("LateUpdate"); }
+    void FixedUpdate() override { Record("FixedUpdate"); }
+    void OnDisable() override { Record("OnDisable"); }
+    void OnDestroy() override { Record("OnDestroy"); }
+    void OnApplicationQuit() override { Record("OnApplicationQuit"); }
+
+private:
+    void Record(const char* hook) { Trace().push_back(name() + "." + hook); }
+};
+
+// Counts its updates; has no other hooks.
+class Counter : public engine::Component {
+public:
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
+// Resets the process-wide state a test may have changed before the player is built.
+struct FreshProcessState {
+    FreshProcessState() {
+        engine::Application::ResetForTests();
+        TakeTrace();
+    }
+};
+
+class PlayerTest : public ::testing::Test {
+private:
+    FreshProcessState m_fresh;
+
+protected:
+    engine::Player player;
+};
+
+}  // namespace coretest
