@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "engine/core/Object.h"
+
 namespace engine {
 namespace {
 
@@ -49,9 +51,24 @@ void Write(LogLevel level, std::string_view text, std::string_view context) {
     for (const auto& sink : state.sinks) sink->Write(record);
 }
 
-void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+
+void Warning(std::string_view text, const Object* context) {
+    Write(LogLevel::Warning, text, context != nullptr ? std::string_view(context->name()) : "");
+}
+
+void Error(std::string_view text, const Object* context) {
+    Write(LogLevel::Error, text, context != nullptr ? std::string_view(context->name()) : "");
+}
+
+void Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void AddSink(std::shared_ptr<LogSink> sink) {
     LogState& state = State();
@@ -101,9 +118,8 @@ bool CaptureSink::Has(LogLevel level, std::string_view text) const {
 
 bool CaptureSink::Contains(std::string_view part) const {
     std::lock_guard lock(m_mutex);
-    return std::any_of(m_records.begin(), m_records.end(), [&](const LogRecord& r) {
-        return r.text.find(part) != std::string::npos;
-    });
+    return std::any_of(m_records.begin(), m_records.end(),
+                       [&](const LogRecord& r) { return r.text.find(part) != std::string::npos; });
 }
 
 std::size_t CaptureSink::Count(LogLevel level) const {
@@ -121,6 +137,8 @@ ScopedLogCapture::ScopedLogCapture() : m_sink(std::make_shared<CaptureSink>()) {
     Log::AddSink(m_sink);
 }
 
-ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(m_sink); }
+ScopedLogCapture::~ScopedLogCapture() {
+    Log::RemoveSink(m_sink);
+}
 
 }  // namespace engine

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Object;
+
 enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
 
 std::string_view LogLevelName(LogLevel level);
@@ -35,6 +37,10 @@ void Info(std::string_view text);
 void Warning(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text, std::string_view context = {});
+// Lines about an engine object: its name (a component's is its scene object's) goes into
+// LogRecord::context; none leaves the context empty.
+void Warning(std::string_view text, const Object* context);
+void Error(std::string_view text, const Object* context);
 
 void AddSink(std::shared_ptr<LogSink> sink);
 void RemoveSink(const std::shared_ptr<LogSink>& sink);

@@ -45,10 +45,9 @@ bool SendMessage(SceneObject& target, std::string_view methodName, const std::st
         Guarded(*component, where, [&] { message->call(*component, text); });
     }
     if (!delivered) {
-        Log::Write(LogLevel::Warning,
-                   "SendMessage: scene object \"" + objectName + "\" has no method \"" +
-                       std::string(methodName) + "\"; the message is dropped",
-                   objectName);
+        Log::Warning("SendMessage: scene object \"" + objectName + "\" has no method \"" +
+                         std::string(methodName) + "\"; the message is dropped",
+                     &target);
     }
     return delivered;
 }
@@ -68,10 +67,9 @@ bool InvokeMethod(Component& component, std::string_view methodName) {
     const TypeInfo* type = component.GetType();
     const TypeInfo::Method* method = type != nullptr ? type->FindMethod(methodName) : nullptr;
     if (method == nullptr) {
-        Log::Write(LogLevel::Warning,
-                   "Invoke: " + component.TypeName() + " on \"" + component.name() +
-                       "\" has no method \"" + std::string(methodName) + "\"",
-                   component.name());
+        Log::Warning("Invoke: " + component.TypeName() + " on \"" + component.name() +
+                         "\" has no method \"" + std::string(methodName) + "\"",
+                     &component);
         return false;
     }
     Guarded(component, methodName, [&] { method->call(component); });

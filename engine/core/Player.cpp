@@ -119,8 +119,12 @@ Player::~Player() {
     World& world = *m_world;
     world.quitConnection.Disconnect();
     world.running = false;
-    LifeCycle::DestroyAllIn(*world.activeScene);
-    LifeCycle::DestroyAllIn(*world.persistentScene);
+    // OnDestroy hooks may create or keep objects in the other scene; a few rounds take those too.
+    for (int round = 0; round < 4; ++round) {
+        LifeCycle::DestroyAllIn(*world.activeScene);
+        LifeCycle::DestroyAllIn(*world.persistentScene);
+        if (world.activeScene->rootCount() == 0) break;
+    }
     // Ending a player on the wrong thread leaves that thread's current player alone.
     if (detail::t_currentPlayer == this) {
         detail::t_currentPlayer = world.previousPlayer;

@@ -67,7 +67,8 @@ public:
     static Scene* GetPersistentScene();
     // Loads a new, empty scene named `name` in place of the active one and runs `build` in it
     // (objects created there land in the new scene); then `sceneLoaded` is raised. Objects not
-    // kept across loads are destroyed first. Happens at the start of the next frame.
+    // kept across loads are destroyed first. Happens at the start of the next frame; a second
+    // request before then replaces the first.
     static void LoadScene(std::string name, std::function<void(Scene&)> build = {});
     // Raised after every scene load, the first scene's included; listener exceptions are logged.
     static Event<void(Scene&)>& sceneLoaded();

@@ -123,6 +123,37 @@ TEST_F(LifeCycleTest, InactiveAndDisabledComponentsWaitForTheirTurn) {
     });
 }
 
+// Looks for its child's tracer when it wakes.
+class ChildFinder : public engine::Component {
+public:
+    void Awake() override {
+        coretest::Trace().push_back(GetComponentInChildren<Tracer>(true) != nullptr ? "found"
+                                                                                    : "missing");
+    }
+};
+
+TEST_F(LifeCycleTest, DetachedTreeComesAliveOnlyWhenAttached) {
+    engine::ScopedLogCapture log;
+    std::unique_ptr<SceneObject> root = SceneObject::CreateDetached("R");
+    root->AddComponent<Tracer>();
+    root->AddComponent<ChildFinder>();
+    std::unique_ptr<SceneObject> detachedChild = SceneObject::CreateDetached("C");
+    SceneObject* child = SceneObject::Attach(std::move(detachedChild), root->transform());
+    child->AddComponent<Tracer>();
+    SceneObject* sleeping = SceneObject::Create("Z", child->transform());
+    sleeping->SetActive(false);
+    sleeping->AddComponent<Tracer>();
+    Object::DestroyImmediate(root.get());
+    EXPECT_TRUE(log->Has(engine::LogLevel::Error,
+                         "Destroy: \"R\" is a detached tree; its owner deletes it"));
+    EXPECT_TRUE(TakeTrace().empty()) << "nothing runs while detached";
+
+    SceneObject* attached = SceneObject::Attach(std::move(root));
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(TakeTrace(), (Trace{"R.Awake", "R.OnEnable", "found", "C.Awake", "C.OnEnable"}))
+        << "the whole tree exists before the first hook; the inactive one waits";
+}
+
 // Acts on other objects from inside its Update.
 class Saboteur : public engine::Component {
 public:
@@ -161,6 +192,29 @@ TEST_F(LifeCycleTest, UpdatePassToleratesChangesMadeByTheHooks) {
     player.StepFrames(1, kFrame);
     EXPECT_EQ(TakeTrace(),
               (Trace{"Late.Start", "Late.FixedUpdate", "Late.Update", "Late.LateUpdate"}));
+}
+
+// Overrides its per-frame hooks out of public reach, as many component classes do.
+class HiddenHooks : public engine::Component {
+public:
+    int updates = 0;
+    int lateUpdates = 0;
+    int fixedUpdates = 0;
+
+protected:
+    void Update() override { ++updates; }
+    void FixedUpdate() override { ++fixedUpdates; }
+
+private:
+    void LateUpdate() override { ++lateUpdates; }
+};
+
+TEST_F(LifeCycleTest, HooksOverriddenOutOfPublicReachStillRun) {
+    auto* hidden = SceneObject::Create("Hidden")->AddComponent<HiddenHooks>();
+    player.StepFrames(2, kFrame);
+    EXPECT_EQ(hidden->updates, 2);
+    EXPECT_EQ(hidden->lateUpdates, 2);
+    EXPECT_EQ(hidden->fixedUpdates, 2);
 }
 
 class ThrowingUpdate : public engine::Component {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CoreTestSupport.h"
+
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,24 @@ TEST(Log, LinesFromManyThreadsAreAllKept) {
     for (auto& t : threads) t.join();
     engine::Log::SetStderrEnabled(true);
     EXPECT_EQ(capture->Count(engine::LogLevel::Info), 2000u);
+}
+
+TEST(Log, LinesAboutAnEngineObjectCarryItsName) {
+    coretest::FreshProcessState fresh;
+    engine::Player player;
+    auto* tracer = engine::SceneObject::Create("Panel")->AddComponent<coretest::Tracer>();
+    engine::ScopedLogCapture capture;
+    engine::Log::Error("broken", tracer);
+    engine::Log::Warning("odd", tracer->sceneObject());
+    engine::Log::Error("nowhere", nullptr);
+
+    const auto records = capture->Records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].level, engine::LogLevel::Error);
+    EXPECT_EQ(records[0].context, "Panel") << "a component's context is its object";
+    EXPECT_EQ(records[1].level, engine::LogLevel::Warning);
+    EXPECT_EQ(records[1].context, "Panel");
+    EXPECT_EQ(records[2].context, "");
 }
 
 }  // namespace

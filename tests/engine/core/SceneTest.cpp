@@ -113,6 +113,8 @@ TEST_F(SceneTest, FindingComponentsAcrossTheLoadedScenes) {
     EXPECT_EQ(top->GetComponentsInChildren<Tracer>(true),
               (std::vector<Tracer*>{topTracer, hiddenTracer}));
     EXPECT_EQ(hidden->GetComponentInChildren<Tracer>(), nullptr);
+    EXPECT_EQ(hiddenTracer->GetComponentInParent<Tracer>(), topTracer) << "same from a component";
+    EXPECT_EQ(hiddenTracer->GetComponent<engine::Transform>(), hidden->transform());
     EXPECT_EQ(SceneObject::Find("Hidden"), nullptr);
     EXPECT_EQ(SceneObject::Find("Kept"), kept);
 }
