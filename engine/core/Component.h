@@ -50,6 +50,16 @@ template <class T>
 void AppendFound(void* out, void* found) {
     static_cast<std::vector<T*>*>(out)->push_back(static_cast<T*>(found));
 }
+template <class T>
+T* FirstOf(const SceneObject* start, SearchScope scope, bool includeInactive) {
+    return static_cast<T*>(FindComponent(start, &MatchComponent<T>, scope, includeInactive));
+}
+template <class T>
+std::vector<T*> AllOf(const SceneObject* start, SearchScope scope, bool includeInactive) {
+    std::vector<T*> found;
+    FindComponents(start, &MatchComponent<T>, scope, includeInactive, &AppendFound<T>, &found);
+    return found;
+}
 }  // namespace detail
 
 class Component : public Object {
@@ -73,23 +83,23 @@ public:
     // ---- Finding components (as on the scene object) ------------------------------------------
     template <class T>
     T* GetComponent() const {
-        return Find<T>(detail::SearchScope::Self, true);
+        return detail::FirstOf<T>(m_owner, detail::SearchScope::Self, true);
     }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        return Find<T>(detail::SearchScope::SelfAndChildren, includeInactive);
+        return detail::FirstOf<T>(m_owner, detail::SearchScope::SelfAndChildren, includeInactive);
     }
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const {
-        return Find<T>(detail::SearchScope::SelfAndParents, includeInactive);
+        return detail::FirstOf<T>(m_owner, detail::SearchScope::SelfAndParents, includeInactive);
     }
     template <class T>
     std::vector<T*> GetComponents() const {
-        return FindAll<T>(detail::SearchScope::Self, true);
+        return detail::AllOf<T>(m_owner, detail::SearchScope::Self, true);
     }
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
-        return FindAll<T>(detail::SearchScope::SelfAndChildren, includeInactive);
+        return detail::AllOf<T>(m_owner, detail::SearchScope::SelfAndChildren, includeInactive);
     }
 
     // ---- Life-cycle hooks (LifeCycle.h) -------------------------------------------------------
@@ -118,19 +128,6 @@ protected:
 private:
     friend class SceneObject;
     friend struct detail::LifeCycle;
-
-    template <class T>
-    T* Find(detail::SearchScope scope, bool includeInactive) const {
-        return static_cast<T*>(
-            detail::FindComponent(m_owner, &detail::MatchComponent<T>, scope, includeInactive));
-    }
-    template <class T>
-    std::vector<T*> FindAll(detail::SearchScope scope, bool includeInactive) const {
-        std::vector<T*> found;
-        detail::FindComponents(m_owner, &detail::MatchComponent<T>, scope, includeInactive,
-                               &detail::AppendFound<T>, &found);
-        return found;
-    }
 
     SceneObject* m_owner = nullptr;
     const TypeInfo* m_type = nullptr;

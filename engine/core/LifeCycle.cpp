@@ -243,22 +243,7 @@ void LifeCycle::DestroyObject(SceneObject& o) {
     // A hook may have destroyed an ancestor, and this object with it.
     if (!self) return;
 
-    std::unique_ptr<SceneObject> owned;
-    auto take = [&](std::vector<std::unique_ptr<SceneObject>>& list) {
-        for (auto it = list.begin(); it != list.end(); ++it) {
-            if (it->get() == &o) {
-                owned = std::move(*it);
-                list.erase(it);
-                return;
-            }
-        }
-    };
-    if (o.m_parent != nullptr) {
-        take(o.m_parent->m_children);
-    } else if (o.m_scene != nullptr) {
-        take(o.m_scene->m_roots);
-    }
-    owned.reset();
+    o.Unlink().reset();
 }
 
 void LifeCycle::DestroyComponent(Component& c) {

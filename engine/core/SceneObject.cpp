@@ -48,16 +48,7 @@ SceneObject* SceneObject::Place(std::unique_ptr<SceneObject> object, Transform* 
         raw->m_scene = world->activeScene.get();
         raw->m_scene->m_roots.push_back(std::move(object));
     }
-    // The whole tree moved in; children below a detached root still name no scene.
-    std::vector<SceneObject*> stack{raw};
-    while (!stack.empty()) {
-        SceneObject* each = stack.back();
-        stack.pop_back();
-        for (const auto& child : each->m_children) {
-            child->m_scene = raw->m_scene;
-            stack.push_back(child.get());
-        }
-    }
+    raw->SetSceneOfTree(raw->m_scene);
     const Ref<SceneObject> placed(raw);
     LifeCycle::RefreshActivation(*raw);
     return placed.Get();
@@ -251,19 +242,33 @@ void SceneObject::RequestKeepOnLoad() {
     }
     if (from->isPersistent()) return;
     Scene* to = from->m_world->persistentScene.get();
-    for (auto it = from->m_roots.begin(); it != from->m_roots.end(); ++it) {
-        if (it->get() != root) continue;
-        to->m_roots.push_back(std::move(*it));
-        from->m_roots.erase(it);
-        break;
+    to->m_roots.push_back(root->Unlink());
+    root->SetSceneOfTree(to);
+}
+
+// ---- Structure --------------------------------------------------------------------------------
+
+std::vector<std::unique_ptr<SceneObject>>* SceneObject::SiblingList() {
+    if (m_parent != nullptr) return &m_parent->m_children;
+    if (m_scene != nullptr) return &m_scene->m_roots;
+    return nullptr;
+}
+
+std::unique_ptr<SceneObject> SceneObject::Unlink() {
+    auto* list = SiblingList();
+    if (list == nullptr) return nullptr;
+    for (auto it = list->begin(); it != list->end(); ++it) {
+        if (it->get() != this) continue;
+        std::unique_ptr<SceneObject> owned = std::move(*it);
+        list->erase(it);
+        return owned;
     }
-    std::vector<SceneObject*> stack{root};
-    while (!stack.empty()) {
-        SceneObject* each = stack.back();
-        stack.pop_back();
-        each->m_scene = to;
-        for (const auto& child : each->m_children) stack.push_back(child.get());
-    }
+    return nullptr;
+}
+
+void SceneObject::SetSceneOfTree(Scene* scene) {
+    m_scene = scene;
+    for (const auto& child : m_children) child->SetSceneOfTree(scene);
 }
 
 // ---- Component search -------------------------------------------------------------------------

@@ -99,34 +99,29 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        return static_cast<T*>(detail::FindComponent(this, &detail::MatchComponent<T>,
-                                                     detail::SearchScope::Self, true));
+        return detail::FirstOf<T>(this, detail::SearchScope::Self, true);
     }
     // The first component that is of `type` or of a subclass of it.
     Component* GetComponent(const TypeInfo& type) const;
     template <class T>
     std::vector<T*> GetComponents() const {
-        return FindAll<T>(detail::SearchScope::Self, true);
+        return detail::AllOf<T>(this, detail::SearchScope::Self, true);
     }
     // Depth first, this object first, children in sibling order. Without `includeInactive`,
     // objects that are not active in the hierarchy are skipped (their components may be disabled
     // and still count).
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        return static_cast<T*>(detail::FindComponent(this, &detail::MatchComponent<T>,
-                                                     detail::SearchScope::SelfAndChildren,
-                                                     includeInactive));
+        return detail::FirstOf<T>(this, detail::SearchScope::SelfAndChildren, includeInactive);
     }
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
-        return FindAll<T>(detail::SearchScope::SelfAndChildren, includeInactive);
+        return detail::AllOf<T>(this, detail::SearchScope::SelfAndChildren, includeInactive);
     }
     // This object first, then each parent up to the root.
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const {
-        return static_cast<T*>(detail::FindComponent(this, &detail::MatchComponent<T>,
-                                                     detail::SearchScope::SelfAndParents,
-                                                     includeInactive));
+        return detail::FirstOf<T>(this, detail::SearchScope::SelfAndParents, includeInactive);
     }
 
     std::size_t componentCount() const { return m_components.size(); }
@@ -144,19 +139,19 @@ private:
     SceneObject(std::string name, bool withRectTransform);
 
     template <class T>
-    std::vector<T*> FindAll(detail::SearchScope scope, bool includeInactive) const {
-        std::vector<T*> found;
-        detail::FindComponents(this, &detail::MatchComponent<T>, scope, includeInactive,
-                               &detail::AppendFound<T>, &found);
-        return found;
-    }
-    template <class T>
     T* AddTransformComponent();
     Transform* ExistingTransformWithWarning();
     RectTransform* MakeRectTransform();
 
     void Adopt(std::unique_ptr<Component> component, const TypeInfo* type, std::uint8_t hooks);
     static SceneObject* Place(std::unique_ptr<SceneObject> object, Transform* parent);
+    // The list that holds this object among its siblings: its parent's children or its scene's
+    // roots; none for the root of a detached tree.
+    std::vector<std::unique_ptr<SceneObject>>* SiblingList();
+    // Takes this object out of its sibling list and hands over its ownership.
+    std::unique_ptr<SceneObject> Unlink();
+    // Records `scene` on this object and everything below it.
+    void SetSceneOfTree(Scene* scene);
 
     // Components in order; [0] is the transform.
     std::vector<std::unique_ptr<Component>> m_components;

@@ -54,21 +54,15 @@ Transform* Transform::GetChild(std::size_t index) const {
     return index < children.size() ? children[index]->transform() : nullptr;
 }
 
-std::vector<std::unique_ptr<SceneObject>>* Transform::SiblingListOf(SceneObject& object) {
-    if (object.m_parent != nullptr) return &object.m_parent->m_children;
-    if (object.m_scene != nullptr) return &object.m_scene->m_roots;
-    return nullptr;  // the root of a detached tree
-}
-
 std::size_t Transform::GetSiblingIndex() const {
     SceneObject& self = *sceneObject();
-    const auto* list = SiblingListOf(self);
+    const auto* list = self.SiblingList();
     return list != nullptr ? IndexIn(*list, &self) : 0;
 }
 
 void Transform::SetSiblingIndex(std::size_t index) {
     SceneObject& self = *sceneObject();
-    auto* list = SiblingListOf(self);
+    auto* list = self.SiblingList();
     if (list == nullptr) return;
     const std::size_t from = IndexIn(*list, &self);
     const std::size_t to = std::min(index, list->size() - 1);
@@ -119,8 +113,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                    "\"; an object cannot become its own ancestor");
         return;
     }
-    auto* from = SiblingListOf(self);
-    if (from == nullptr) {
+    if (self.SiblingList() == nullptr) {
         Log::Error("SetParent: \"" + self.name() +
                    "\" is the root of a detached tree; place it with SceneObject::Attach");
         return;
@@ -135,10 +128,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Quaternion worldRotation = rotation();
     const Vector3 worldScale = lossyScale();
 
-    const std::size_t index = IndexIn(*from, &self);
-    std::unique_ptr<SceneObject> owned = std::move((*from)[index]);
-    from->erase(from->begin() + static_cast<std::ptrdiff_t>(index));
-
+    std::unique_ptr<SceneObject> owned = self.Unlink();
     Scene* scene = self.m_scene;
     if (target != nullptr) {
         scene = target->m_scene;
@@ -148,15 +138,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         self.m_parent = nullptr;
         scene->m_roots.push_back(std::move(owned));
     }
-    if (scene != self.m_scene) {
-        std::vector<SceneObject*> stack{&self};
-        while (!stack.empty()) {
-            SceneObject* each = stack.back();
-            stack.pop_back();
-            each->m_scene = scene;
-            for (const auto& child : each->m_children) stack.push_back(child.get());
-        }
-    }
+    if (scene != self.m_scene) self.SetSceneOfTree(scene);
 
     if (worldPositionStays) {
         SetPosition(worldPosition);

@@ -8,9 +8,7 @@
 // degrees in the engine's convention (Quaternion::Euler in Math.h).
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -76,10 +74,6 @@ public:
     Vector3 InverseTransformPoint(const Vector3& point) const;
 
 private:
-    // The list that holds `object` among its siblings: its parent's children or its scene's
-    // roots; none for the root of a detached tree.
-    static std::vector<std::unique_ptr<SceneObject>>* SiblingListOf(SceneObject& object);
-
     Vector3 m_localPosition = Vector3::zero;
     Quaternion m_localRotation = Quaternion::identity;
     Vector3 m_localScale = Vector3::one;
