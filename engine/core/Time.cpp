@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/detail/World.h"
@@ -9,38 +10,42 @@
 namespace engine {
 namespace {
 
-const detail::TimeState* State() {
+using detail::TimeState;
+
+// What `read` gives for the current player's time, or zero without a player.
+template <class F>
+auto Read(F read) {
     const detail::World* world = detail::CurrentWorld();
-    return world != nullptr ? &world->time : nullptr;
+    using Result = decltype(read(std::declval<const TimeState&>()));
+    return world != nullptr ? read(world->time) : Result{};
 }
 
 // Refuses a setting that would stop or reverse time in a way the frame loop cannot run with.
-void SetPositive(float& target, float value, const char* what) {
+void SetPositive(float TimeState::*setting, float value, const char* what) {
+    detail::World* world = detail::CurrentWorld();
+    if (world == nullptr) return;
     if (!std::isfinite(value) || value <= 0.0f) {
         Log::Error(std::string("Time: ") + what + " must be a positive number, not " +
                    std::to_string(value));
         return;
     }
-    target = value;
+    world->time.*setting = value;
 }
 
 }  // namespace
 
 float Time::deltaTime() {
-    const auto* s = State();
-    if (s == nullptr) return 0.0f;
-    return static_cast<float>(s->inFixedStep ? s->fixedDeltaTime : s->deltaTime);
+    return Read([](const TimeState& s) {
+        return static_cast<float>(s.inFixedStep ? s.fixedDeltaTime : s.deltaTime);
+    });
 }
 
 float Time::unscaledDeltaTime() {
-    const auto* s = State();
-    return s ? static_cast<float>(s->unscaledDeltaTime) : 0.0f;
+    return Read([](const TimeState& s) { return static_cast<float>(s.unscaledDeltaTime); });
 }
 
 double Time::timeAsDouble() {
-    const auto* s = State();
-    if (s == nullptr) return 0.0;
-    return s->inFixedStep ? s->fixedTime : s->time;
+    return Read([](const TimeState& s) { return s.inFixedStep ? s.fixedTime : s.time; });
 }
 
 float Time::time() {
@@ -48,8 +53,7 @@ float Time::time() {
 }
 
 double Time::unscaledTimeAsDouble() {
-    const auto* s = State();
-    return s ? s->unscaledTime : 0.0;
+    return Read([](const TimeState& s) { return s.unscaledTime; });
 }
 
 float Time::unscaledTime() {
@@ -58,7 +62,7 @@ float Time::unscaledTime() {
 
 double Time::realtimeSinceStartupAsDouble() {
     const detail::World* world = detail::CurrentWorld();
-    return world ? world->clock->Now() - world->time.clockAtStart : 0.0;
+    return world != nullptr ? world->clock->Now() - world->time.clockAtStart : 0.0;
 }
 
 float Time::realtimeSinceStartup() {
@@ -66,13 +70,11 @@ float Time::realtimeSinceStartup() {
 }
 
 int Time::frameCount() {
-    const auto* s = State();
-    return s ? s->frameCount : 0;
+    return Read([](const TimeState& s) { return s.frameCount; });
 }
 
 float Time::timeScale() {
-    const auto* s = State();
-    return s ? s->timeScale : 0.0f;
+    return Read([](const TimeState& s) { return s.timeScale; });
 }
 
 void Time::SetTimeScale(float scale) {
@@ -86,35 +88,27 @@ void Time::SetTimeScale(float scale) {
 }
 
 float Time::fixedDeltaTime() {
-    const auto* s = State();
-    return s ? s->fixedDeltaTime : 0.0f;
+    return Read([](const TimeState& s) { return s.fixedDeltaTime; });
 }
 
 void Time::SetFixedDeltaTime(float seconds) {
-    if (detail::World* world = detail::CurrentWorld()) {
-        SetPositive(world->time.fixedDeltaTime, seconds, "the fixed step");
-    }
+    SetPositive(&TimeState::fixedDeltaTime, seconds, "the fixed step");
 }
 
 float Time::maximumDeltaTime() {
-    const auto* s = State();
-    return s ? s->maximumDeltaTime : 0.0f;
+    return Read([](const TimeState& s) { return s.maximumDeltaTime; });
 }
 
 void Time::SetMaximumDeltaTime(float seconds) {
-    if (detail::World* world = detail::CurrentWorld()) {
-        SetPositive(world->time.maximumDeltaTime, seconds, "the maximum frame time");
-    }
+    SetPositive(&TimeState::maximumDeltaTime, seconds, "the maximum frame time");
 }
 
 float Time::fixedTime() {
-    const auto* s = State();
-    return s ? static_cast<float>(s->fixedTime) : 0.0f;
+    return Read([](const TimeState& s) { return static_cast<float>(s.fixedTime); });
 }
 
 bool Time::inFixedTimeStep() {
-    const auto* s = State();
-    return s && s->inFixedStep;
+    return Read([](const TimeState& s) { return s.inFixedStep; });
 }
 
 }  // namespace engine
