@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <tuple>
 
 #include "foundation/StrConv.h"
 
@@ -49,12 +50,20 @@ bool TryParseTuple(std::string_view text, std::array<float, N>& out) {
                       std::string(typeName) + ".");
 }
 
-template <class V, std::size_t N, class Make>
-bool TryParseVector(std::string_view text, V& v, Make make) {
+// A vector of N components, as the N floats of its text.
+template <std::size_t N, class V>
+bool TryParseVector(std::string_view text, V& v) {
     std::array<float, N> c{};
     const bool ok = TryParseTuple(text, c);
-    v = ok ? make(c) : V{};
+    v = ok ? std::apply([](auto... component) { return V{component...}; }, c) : V{};
     return ok;
+}
+
+template <std::size_t N, class V>
+V ParseVector(std::string_view text, std::string_view typeName) {
+    V v;
+    if (!TryParseVector<N>(text, v)) ThrowNotConvertible(text, typeName);
+    return v;
 }
 
 // The parts of "(x:A, y:B, width:C, height:D)", as the pattern
@@ -87,39 +96,24 @@ bool SplitRectText(std::string_view text, std::array<std::string_view, 4>& parts
 }  // namespace
 
 bool Vector2Extensions::TryParse(std::string_view text, engine::Vector2& v) {
-    return TryParseVector<engine::Vector2, 2>(text, v, [](auto& c) {
-        return engine::Vector2{c[0], c[1]};
-    });
+    return TryParseVector<2>(text, v);
 }
-
 engine::Vector2 Vector2Extensions::Parse(std::string_view text) {
-    engine::Vector2 v;
-    if (!TryParse(text, v)) ThrowNotConvertible(text, "Vector2");
-    return v;
+    return ParseVector<2, engine::Vector2>(text, "Vector2");
 }
 
 bool Vector3Extensions::TryParse(std::string_view text, engine::Vector3& v) {
-    return TryParseVector<engine::Vector3, 3>(text, v, [](auto& c) {
-        return engine::Vector3{c[0], c[1], c[2]};
-    });
+    return TryParseVector<3>(text, v);
 }
-
 engine::Vector3 Vector3Extensions::Parse(std::string_view text) {
-    engine::Vector3 v;
-    if (!TryParse(text, v)) ThrowNotConvertible(text, "Vector3");
-    return v;
+    return ParseVector<3, engine::Vector3>(text, "Vector3");
 }
 
 bool Vector4Extensions::TryParse(std::string_view text, engine::Vector4& v) {
-    return TryParseVector<engine::Vector4, 4>(text, v, [](auto& c) {
-        return engine::Vector4{c[0], c[1], c[2], c[3]};
-    });
+    return TryParseVector<4>(text, v);
 }
-
 engine::Vector4 Vector4Extensions::Parse(std::string_view text) {
-    engine::Vector4 v;
-    if (!TryParse(text, v)) ThrowNotConvertible(text, "Vector4");
-    return v;
+    return ParseVector<4, engine::Vector4>(text, "Vector4");
 }
 
 bool RectExtensions::TryParse(std::string_view text, engine::Rect& rect) {

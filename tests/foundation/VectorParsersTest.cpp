@@ -20,6 +20,16 @@ using LumoFramework::Vector2Extensions;
 using LumoFramework::Vector3Extensions;
 using LumoFramework::Vector4Extensions;
 
+template <class F>
+void ExpectFormatError(F&& parse, const std::string& message) {
+    try {
+        parse();
+        ADD_FAILURE() << "no error, expected: " << message;
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.what(), message);
+    }
+}
+
 enum class Outcome { Parsed, WrongShape, NotANumber };
 
 struct Vector3Case {
@@ -77,12 +87,8 @@ TEST(VectorParse, ReadsTheEnginesTextFormAndRejectsOtherShapes) {
     EXPECT_EQ(Vector3Extensions::Parse(Vector3(1, 2.5f, -3).ToString()), Vector3(1, 2.5f, -3));
     EXPECT_EQ(Vector2Extensions::Parse(Vector2(0.25f, 4).ToString()), Vector2(0.25f, 4));
     EXPECT_EQ(Vector4Extensions::Parse("(1, 2, 3, 4)"), Vector4(1, 2, 3, 4));
-    try {
-        Vector3Extensions::Parse("(1, 2)");
-        ADD_FAILURE() << "no error";
-    } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "The string (1, 2) can not convert to Vector3.");
-    }
+    ExpectFormatError([] { Vector3Extensions::Parse("(1, 2)"); },
+                      "The string (1, 2) can not convert to Vector3.");
     EXPECT_THROW(Vector2Extensions::Parse("1, 2"), FormatError);
     EXPECT_THROW(Vector4Extensions::Parse("(1, 2, 3, x)"), FormatError);
 }
@@ -127,12 +133,8 @@ TEST(RectTryParse, AVeryLongTextIsRejectedWithoutDeepRecursion) {
 
 TEST(RectParse, NamesTheTextItCannotConvert) {
     EXPECT_EQ(RectExtensions::Parse("(x:0.00, y:0.00, width:1.00, height:1.00)"), Rect(0, 0, 1, 1));
-    try {
-        RectExtensions::Parse("abc");
-        ADD_FAILURE() << "no error";
-    } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "The string abc can not convert to Rect.");
-    }
+    ExpectFormatError([] { RectExtensions::Parse("abc"); },
+                      "The string abc can not convert to Rect.");
 }
 
 TEST(QuaternionParse, ReadsFourNumbersBetweenTheFirstAndLastCharacter) {
