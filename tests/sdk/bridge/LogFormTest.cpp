@@ -1,0 +1,119 @@
+#include "sdk/bridge/ZenkoLogFormUtil.h"
+
+#include <google/protobuf/any.pb.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "log_form_test.pb.h"
+
+namespace {
+
+using NeboZenkoSDK_Common::ZenkoLogFormUtil;
+
+constexpr std::string_view kSecret = "s3cr3t-VALUE";
+
+// Sets the credential field `name` of `m` to kSecret through reflection, so the table below
+// needs no code per field.
+void SetField(google::protobuf::Message& m, std::string_view name, std::string_view value) {
+    const auto* field = m.GetDescriptor()->FindFieldByName(std::string(name));
+    ASSERT_NE(field, nullptr) << name;
+    m.GetReflection()->SetString(&m, field, std::string(value));
+}
+
+TEST(LogForm, EveryCredentialFieldOfAMessageIsMaskedWherever) {
+    for (std::string_view name : ZenkoLogFormUtil::kCredentialFields) {
+        LogFormEnvelope envelope;
+        envelope.set_eventid(201);
+        SetField(*envelope.mutable_inner(), name, kSecret);
+        SetField(*envelope.add_items(), name, kSecret);
+        (*envelope.mutable_extra())[std::string(name)] = std::string(kSecret);
+        LogFormCredentials packed;
+        SetField(packed, name, kSecret);
+        envelope.mutable_payload()->PackFrom(packed);
+
+        const std::string text = ZenkoLogFormUtil::OfMessage(envelope);
+        EXPECT_EQ(text.find(kSecret), std::string::npos) << name << ": " << text;
+        const std::string masked = "\"" + std::string(name) + "\": \"***\"";
+        // inner, items[0] and the map entry
+        std::size_t count = 0;
+        for (auto at = text.find(masked); at != std::string::npos; at = text.find(masked, at + 1)) {
+            ++count;
+        }
+        EXPECT_EQ(count, 3u) << name << ": " << text;
+    }
+}
+
+TEST(LogForm, MessageTextFormShowsOtherFieldsAndPackedBytesByCount) {
+    LogFormEnvelope envelope;
+    envelope.set_eventid(1004);
+    envelope.mutable_inner()->set_username("ann \"a\"");
+    envelope.mutable_inner()->set_amount(12);
+    envelope.mutable_inner()->set_token("t");
+    envelope.set_kind(LogFormEnvelope::LOGIN);
+    envelope.add_tags("x");
+    envelope.add_tags("y");
+    envelope.set_raw("\x01\x02\x03");
+    envelope.set_ratio(0.5);
+    envelope.set_flag(true);
+    LogFormCredentials packed;
+    packed.set_session("abc");
+    envelope.mutable_payload()->PackFrom(packed);
+    const std::size_t packedSize = packed.ByteSizeLong();
+
+    EXPECT_EQ(
+        ZenkoLogFormUtil::OfMessage(envelope),
+        "{ \"eventId\": 1004, \"inner\": { \"token\": \"***\", \"userName\": \"ann \\\"a\\\"\", "
+        "\"amount\": \"12\" }, \"payload\": { \"@type\": "
+        "\"type.googleapis.com/LogFormCredentials\", \"@value\": " +
+            std::to_string(packedSize) +
+            " }, \"raw\": \"AQID\", \"kind\": \"LOGIN\", \"tags\": [ \"x\", \"y\" ], "
+            "\"ratio\": 0.5, \"flag\": true }");
+    EXPECT_EQ(ZenkoLogFormUtil::OfMessage(LogFormEnvelope{}), "{ }");
+}
+
+TEST(LogForm, CredentialsInJsonTextAreMasked) {
+    struct Case {
+        std::string_view text;
+        std::string_view masked;
+    };
+    const Case cases[] = {
+        // the library's compact form, the fallback writer's form, indented text
+        {R"({"session":"abc","level":2})", R"({"session":"***","level":2})"},
+        {R"({"thirdAppSecret" : "a\"b\\","msg" : "ok"})",
+         R"({"thirdAppSecret" : "***","msg" : "ok"})"},
+        {"{\n  \"captcha\": \"1234\"\n}", "{\n  \"captcha\": \"***\"\n}"},
+        // every name, each in its own line
+        {R"({"token":"1","u8token":"2","clientToken":"3","purchaseToken":"4"})",
+         R"({"token":"***","u8token":"***","clientToken":"***","purchaseToken":"***"})"},
+        // values that are not strings
+        {R"({"token":12345,"x":1})", R"({"token":***,"x":1})"},
+        {R"({"session":{"id":"abc"},"x":1})", R"({"session":***,"x":1})"},
+        // JSON held in a JSON string, once and twice escaped
+        {R"({"result":"{\"token\":\"abc\",\"n\":1}"})",
+         R"({"result":"{\"token\":\"***\",\"n\":1}"})"},
+        {R"({"a":"{\"b\":\"{\\\"session\\\":\\\"x\\\\\\\"y\\\"}\"}"})",
+         R"({"a":"{\"b\":\"{\\\"session\\\":\\\"***\\\"}\"}"})"},
+        // text around JSON, as in a log line, and text that is not valid JSON
+        {R"(Parameter data:{"token":"abc"} done)", R"(Parameter data:{"token":"***"} done)"},
+        {R"({"token" : "abc", kind : Login})", R"({"token" : "***", kind : Login})"},
+        // packed bytes become their count
+        {R"({"@type":"type.googleapis.com/X","@value":"AQIDBA=="})",
+         R"({"@type":"type.googleapis.com/X","@value":4})"},
+        // names that only contain a credential name, or values equal to one, stay
+        {R"({"mytoken":"abc","tokens":"d","kind":"token"})",
+         R"({"mytoken":"abc","tokens":"d","kind":"token"})"},
+        {"token: abc", "token: abc"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZenkoLogFormUtil::OfJson(c.text), c.masked) << c.text;
+    }
+}
+
+TEST(LogForm, RawEnvelopesShowTheirSizeOnly) {
+    EXPECT_EQ(ZenkoLogFormUtil::OfRaw("COwHEAEaMRIHbWVzc2FnZQ=="), "24");
+    EXPECT_EQ(ZenkoLogFormUtil::OfRaw(""), "0");
+}
+
+}  // namespace
