@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace std::string_view_literals;
 using JsonAOT::AnyMap;
 using JsonAOT::Json;
 using JsonAOT::JsonUtils;
@@ -164,7 +165,7 @@ TEST(JsonUtils, FallbackEscapingRoundTripsThroughTheLibrary) {
         "quote \" inside",
         "back\\slash and \\\" both",
         "tab\tnew\nline\rreturn\bback\fform",
-        std::string("nul \0 and \x01 and \x1f", 19),
+        std::string("nul \0 and \x01 and \x1f"sv),
         "\x7f delete",
         "non-ASCII: é ü 中文 🙂",
         "single ' quote and / slash",
