@@ -24,25 +24,27 @@ std::string DigestUtils::getMD5(std::optional<std::string_view> message) {
     }
 }
 
-std::string DigestUtils::bytesToHex(std::span<const std::uint8_t> bytes) {
-    static constexpr std::string_view kUpper = "0123456789ABCDEF";
+namespace {
+
+// Two digits per byte, high half first.
+std::string HexText(std::span<const std::uint8_t> bytes, std::string_view digits) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (std::uint8_t b : bytes) {
-        out.push_back(kUpper[b >> 4]);
-        out.push_back(kUpper[b & 0xF]);
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 0xF]);
     }
     return out;
 }
 
+}  // namespace
+
+std::string DigestUtils::bytesToHex(std::span<const std::uint8_t> bytes) {
+    return HexText(bytes, "0123456789ABCDEF");
+}
+
 std::string DigestUtils::getFormattedText(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        out.push_back(HEX_DIGITS[b >> 4]);
-        out.push_back(HEX_DIGITS[b & 0xF]);
-    }
-    return out;
+    return HexText(bytes, HEX_DIGITS);
 }
 
 std::optional<std::string> DigestUtils::encode(std::optional<std::string_view> str) {

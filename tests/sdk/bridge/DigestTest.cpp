@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "TempFolderTest.h"
 #include "engine/core/Log.h"
 #include "sdk/bridge/Crc32.h"
 #include "sdk/bridge/DigestUtils.h"
@@ -22,26 +23,7 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// A fresh folder with the files the digests read.
-class DigestFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("sdk_bridge_digest_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
-    std::string Write(std::string_view name, std::string_view content) {
-        const auto path = m_folder / name;
-        std::ofstream(path, std::ios::binary).write(content.data(), content.size());
-        return path.string();
-    }
-
-    std::filesystem::path m_folder;
-};
+using DigestFiles = TempFolderTest;
 
 TEST_F(DigestFiles, FileDigestsByAlgorithm) {
     struct Case {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "TempFolderTest.h"
 #include "engine/core/Log.h"
 #include "sdk/bridge/ZenkoSDKApiConstant.h"
 
@@ -307,19 +308,7 @@ TEST(JsonUtils, ConvertJsonString) {
     EXPECT_EQ(capture->Count(engine::LogLevel::Error), 1u);
 }
 
-class JsonFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("sdk_bridge_json_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
-    std::filesystem::path m_folder;
-};
+using JsonFiles = TempFolderTest;
 
 TEST_F(JsonFiles, WritesAndReadsRecords) {
     const auto path = m_folder / "new" / "sub" / "named.json";
@@ -334,8 +323,7 @@ TEST_F(JsonFiles, WritesAndReadsRecords) {
     EXPECT_FALSE(JsonUtils::ObjectToJsonFile(Named{}, ""));
     EXPECT_FALSE(JsonUtils::ObjectToJsonFile(std::optional<Named>{}, path));
     EXPECT_FALSE(JsonUtils::JsonFileToObject<Named>(m_folder / "missing.json"));
-    std::ofstream(m_folder / "empty.json").close();
-    EXPECT_FALSE(JsonUtils::JsonFileToObject<Named>(m_folder / "empty.json"));
+    EXPECT_FALSE(JsonUtils::JsonFileToObject<Named>(Write("empty.json", "")));
 }
 
 TEST_F(JsonFiles, BareFileNameGoesToTheCurrentFolder) {
