@@ -1,24 +1,12 @@
 #include "sdk/bridge/ZenkoLogFormUtil.h"
 
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/message.h>
-#include <google/protobuf/reflection.h>
-#include <openssl/evp.h>
-
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <vector>
 
-#include "sdk/bridge/JsonText.h"
+#include "sdk/schema/MessageText.h"
 
 namespace NeboZenkoSDK_Common {
 namespace {
-
-using google::protobuf::Descriptor;
-using google::protobuf::FieldDescriptor;
-using google::protobuf::Message;
-using google::protobuf::Reflection;
 
 constexpr std::string_view kPackedValueKey = "@value";
 
@@ -133,159 +121,6 @@ void CollectAtLevel(std::string_view t, std::string_view key, std::size_t q,
     }
 }
 
-// ---- one-line text form of a message ----
-
-void PrintMessage(const Message& message, std::string& out);
-
-template <class F>
-void AppendFloat(std::string& out, F value) {
-    if (std::isnan(value)) {
-        out += "\"NaN\"";
-    } else if (std::isinf(value)) {
-        out += value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-    } else {
-        char buffer[64];
-        auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-        out.append(buffer, ec == std::errc{} ? ptr : buffer);
-    }
-}
-
-std::string Base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
-
-// One value of a field; `index` < 0 for a singular field.
-void PrintValue(const Message& message, const FieldDescriptor* field, int index, std::string& out) {
-    const Reflection* r = message.GetReflection();
-    const bool rep = index >= 0;
-    switch (field->cpp_type()) {
-        case FieldDescriptor::CPPTYPE_INT32:
-            out += std::to_string(rep ? r->GetRepeatedInt32(message, field, index)
-                                      : r->GetInt32(message, field));
-            break;
-        case FieldDescriptor::CPPTYPE_UINT32:
-            out += std::to_string(rep ? r->GetRepeatedUInt32(message, field, index)
-                                      : r->GetUInt32(message, field));
-            break;
-        case FieldDescriptor::CPPTYPE_INT64:
-            out += '"' +
-                   std::to_string(rep ? r->GetRepeatedInt64(message, field, index)
-                                      : r->GetInt64(message, field)) +
-                   '"';
-            break;
-        case FieldDescriptor::CPPTYPE_UINT64:
-            out += '"' +
-                   std::to_string(rep ? r->GetRepeatedUInt64(message, field, index)
-                                      : r->GetUInt64(message, field)) +
-                   '"';
-            break;
-        case FieldDescriptor::CPPTYPE_DOUBLE:
-            AppendFloat(out, rep ? r->GetRepeatedDouble(message, field, index)
-                                 : r->GetDouble(message, field));
-            break;
-        case FieldDescriptor::CPPTYPE_FLOAT:
-            AppendFloat(out, rep ? r->GetRepeatedFloat(message, field, index)
-                                 : r->GetFloat(message, field));
-            break;
-        case FieldDescriptor::CPPTYPE_BOOL:
-            out += (rep ? r->GetRepeatedBool(message, field, index) : r->GetBool(message, field))
-                       ? "true"
-                       : "false";
-            break;
-        case FieldDescriptor::CPPTYPE_ENUM: {
-            const int number = rep ? r->GetRepeatedEnumValue(message, field, index)
-                                   : r->GetEnumValue(message, field);
-            if (const auto* value = field->enum_type()->FindValueByNumber(number)) {
-                AppendJsonString(out, value->name());
-            } else {
-                out += std::to_string(number);
-            }
-            break;
-        }
-        case FieldDescriptor::CPPTYPE_STRING: {
-            const std::string text =
-                rep ? r->GetRepeatedString(message, field, index) : r->GetString(message, field);
-            if (field->type() == FieldDescriptor::TYPE_BYTES) {
-                AppendJsonString(out, Base64(text));
-            } else {
-                AppendJsonString(out, text);
-            }
-            break;
-        }
-        case FieldDescriptor::CPPTYPE_MESSAGE:
-            PrintMessage(
-                rep ? r->GetRepeatedMessage(message, field, index) : r->GetMessage(message, field),
-                out);
-            break;
-    }
-}
-
-void PrintMapKey(const Message& entry, std::string& out) {
-    const FieldDescriptor* key = entry.GetDescriptor()->map_key();
-    if (key->cpp_type() == FieldDescriptor::CPPTYPE_STRING) {
-        AppendJsonString(out, entry.GetReflection()->GetString(entry, key));
-        return;
-    }
-    std::string text;
-    PrintValue(entry, key, -1, text);
-    if (text.front() != '"') text = '"' + text + '"';
-    out += text;
-}
-
-void PrintMessage(const Message& message, std::string& out) {
-    const Descriptor* d = message.GetDescriptor();
-    const Reflection* r = message.GetReflection();
-    if (d->full_name() == "google.protobuf.Any") {
-        // The packed bytes may hold anything, credentials included: only their count is shown.
-        const FieldDescriptor* url = d->FindFieldByNumber(1);
-        const FieldDescriptor* value = d->FindFieldByNumber(2);
-        out += "{ \"@type\": ";
-        AppendJsonString(out, url ? r->GetString(message, url) : std::string());
-        out += ", \"@value\": ";
-        out += std::to_string(value ? r->GetString(message, value).size() : 0);
-        out += " }";
-        return;
-    }
-    out += "{ ";
-    bool first = true;
-    for (int i = 0; i < d->field_count(); ++i) {
-        const FieldDescriptor* field = d->field(i);
-        const bool present =
-            field->is_repeated() ? r->FieldSize(message, field) > 0 : r->HasField(message, field);
-        if (!present) continue;
-        if (!first) out += ", ";
-        first = false;
-        AppendJsonString(out, field->json_name());
-        out += ": ";
-        if (field->is_map()) {
-            out += "{ ";
-            for (int e = 0; e < r->FieldSize(message, field); ++e) {
-                const Message& entry = r->GetRepeatedMessage(message, field, e);
-                if (e > 0) out += ", ";
-                PrintMapKey(entry, out);
-                out += ": ";
-                PrintValue(entry, entry.GetDescriptor()->map_value(), -1, out);
-            }
-            out += " }";
-        } else if (field->is_repeated()) {
-            out += "[ ";
-            for (int e = 0; e < r->FieldSize(message, field); ++e) {
-                if (e > 0) out += ", ";
-                PrintValue(message, field, e, out);
-            }
-            out += " ]";
-        } else {
-            PrintValue(message, field, -1, out);
-        }
-    }
-    out += first ? "}" : " }";
-}
-
 }  // namespace
 
 bool ZenkoLogFormUtil::IsCredentialField(std::string_view name) {
@@ -319,9 +154,15 @@ std::string ZenkoLogFormUtil::OfJson(std::string_view text) {
 }
 
 std::string ZenkoLogFormUtil::OfMessage(const google::protobuf::Message& message) {
-    std::string out;
-    PrintMessage(message, out);
-    return OfJson(out);
+    sdk::schema::TextOptions options;
+    options.isMasked = [](const google::protobuf::FieldDescriptor& field) {
+        return IsCredentialField(field.name());
+    };
+    options.mask = std::string(kMask);
+    options.packedValueAsSize = true;
+    // Map entries named like credentials, and string fields that hold JSON text, are masked by
+    // the text pass.
+    return OfJson(sdk::schema::ToText(message, options));
 }
 
 }  // namespace NeboZenkoSDK_Common

@@ -3,9 +3,14 @@
 #include <google/protobuf/any.pb.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "log_form_test.pb.h"
+#include "sdk/schema/MessageParse.h"
+#include "sdk/schema/NeboMessageBase.pb.h"
+#include "sdk/schema/ReqReportOldData.pb.h"
 
 namespace {
 
@@ -109,6 +114,67 @@ TEST(LogForm, CredentialsInJsonTextAreMasked) {
     for (const Case& c : cases) {
         EXPECT_EQ(ZenkoLogFormUtil::OfJson(c.text), c.masked) << c.text;
     }
+}
+
+// Every credential field of every message of the SDK schema, whatever its type.
+TEST(LogForm, EveryCredentialFieldOfTheSdkSchemaIsMasked) {
+    std::set<std::string> seen;
+    std::stringstream files(SDK_SCHEMA_FILES);
+    std::size_t fileCount = 0;
+    for (std::string name; std::getline(files, name, ',');) {
+        const auto* file = google::protobuf::DescriptorPool::generated_pool()->FindFileByName(name);
+        ASSERT_NE(file, nullptr) << name;
+        ++fileCount;
+        for (int m = 0; m < file->message_type_count(); ++m) {
+            const auto& type = *file->message_type(m);
+            for (int f = 0; f < type.field_count(); ++f) {
+                const auto& field = *type.field(f);
+                if (!ZenkoLogFormUtil::IsCredentialField(field.name())) continue;
+                seen.insert(field.name());
+                auto message = sdk::schema::NewMessage(type);
+                ASSERT_NE(message, nullptr) << type.full_name();
+                const auto& reflection = *message->GetReflection();
+                if (field.cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_STRING) {
+                    reflection.SetString(message.get(), &field, std::string(kSecret));
+                } else {
+                    ASSERT_EQ(field.cpp_type(), google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE);
+                    auto* inner = reflection.MutableMessage(message.get(), &field);
+                    for (int i = 0; i < inner->GetDescriptor()->field_count(); ++i) {
+                        const auto* sub = inner->GetDescriptor()->field(i);
+                        if (sub->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_STRING &&
+                            !sub->is_repeated()) {
+                            inner->GetReflection()->SetString(inner, sub, std::string(kSecret));
+                        }
+                    }
+                }
+                const std::string text = ZenkoLogFormUtil::OfMessage(*message);
+                EXPECT_EQ(text.find(kSecret), std::string::npos)
+                    << type.full_name() << ": " << text;
+                EXPECT_NE(text.find("\"" + field.json_name() + "\": \"***\""), std::string::npos)
+                    << type.full_name() << ": " << text;
+            }
+        }
+    }
+    EXPECT_EQ(fileCount, 86u);
+    EXPECT_EQ(seen.size(), ZenkoLogFormUtil::kCredentialFields.size());
+}
+
+TEST(LogForm, EnvelopeShowsThePackedRequestByItsSize) {
+    ReqReportOldData request;
+    (*request.mutable_extra())["message"] = "Failed";
+    (*request.mutable_extra())["token"] = "abc";
+    BaseObj envelope;
+    envelope.set_eventid(1006);
+    envelope.set_callbackid(1);
+    envelope.mutable_basedata()->set_message("message");
+    envelope.mutable_basedata()->mutable_resultdata()->PackFrom(request);
+    EXPECT_EQ(ZenkoLogFormUtil::OfMessage(envelope),
+              "{ \"eventId\": 1006, \"callbackId\": \"1\", \"baseData\": { \"message\": "
+              "\"message\", \"resultData\": { \"@type\": "
+              "\"type.googleapis.com/ReqReportOldData\", \"@value\": " +
+                  std::to_string(request.ByteSizeLong()) + " } } }");
+    EXPECT_EQ(ZenkoLogFormUtil::OfMessage(request),
+              "{ \"extra\": { \"message\": \"Failed\", \"token\": \"***\" } }");
 }
 
 TEST(LogForm, RawEnvelopesShowTheirSizeOnly) {

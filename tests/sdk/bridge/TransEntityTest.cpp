@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "sdk/bridge/ParameterMap.h"
 #include "sdk/bridge/ZenkoSDKApiConstant.h"
 
 namespace {
@@ -62,6 +63,9 @@ TEST(PBToolkit, TranslationsHaveNoEntries) {
     EXPECT_TRUE(capture->Has(engine::LogLevel::Error, "pb eventid not found!:68720525313"));
     EXPECT_EQ(ParameterHelper::GetReturnKeyByEventId(ZenkoSDKApiConstant::GET_SDK_PROPERTIES), "");
     EXPECT_EQ(ParameterHelper::GetParameterKey(ZenkoSDKApiConstant::LOGIN, nullptr, "k"), "");
+    EXPECT_EQ(ParameterMap::instance().GetPBEventCodeByHexEventCode(ZenkoSDKApiConstant::LOGIN),
+              Error);
+    EXPECT_EQ(ParameterMap::instance().GetHexEventCodeByPBEventCode(X_01_00_01_00001), 1u);
 }
 
 }  // namespace

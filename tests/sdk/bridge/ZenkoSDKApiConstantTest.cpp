@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "sdk/schema/Event.pb.h"
+
 namespace {
 
 using NeboZenkoSDK_Common::ZenkoSDKApiConstant;
@@ -159,6 +161,11 @@ TEST(JsonEventIds, EveryIdSpellsItsEventCodeTwin) {
         EXPECT_TRUE(digits[1] == '0' && (digits[2] == '0' || digits[2] == '1')) << c.twin;
         EXPECT_TRUE(seen.insert(c.constant).second) << "duplicate id " << c.twin;
         EXPECT_TRUE(twins.insert(c.twinNumber).second) << "duplicate twin " << c.twin;
+        // The twin is a value of the schema's EventCode with the table's number.
+        EventCode code = Error;
+        EXPECT_TRUE(EventCode_Parse(std::string(c.twin), &code)) << c.twin;
+        EXPECT_EQ(code, c.twinNumber) << c.twin;
+        EXPECT_EQ(EventCode_Name(static_cast<EventCode>(c.twinNumber)), c.twin);
     }
 }
 
