@@ -1,0 +1,59 @@
+#pragma once
+// Static utilities of the launcher, offered to the hot-loaded code as well: the version-file
+// address, version comparison, byte counts for the launch screen, the time, and the device checks.
+//
+// Time is counted as the platform counts it: in ticks of 100 ns since 0001-01-01 00:00:00 UTC.
+// The clock is injectable so that tests can fix it; the real clock never gives the same tick
+// twice in one process, so that every version-file address is new.
+//
+// Safe from any thread.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class BuiltinUtils {
+public:
+    BuiltinUtils() = delete;
+
+    // The current UTC time in ticks.
+    using UtcClock = std::function<std::int64_t()>;
+
+    // 1970-01-01 00:00:00 UTC, in ticks.
+    static constexpr std::int64_t dt1970 = 621'355'968'000'000'000;
+    static constexpr std::int64_t TicksPerMillisecond = 10'000;
+
+    // The version-file base addresses of a debug and a release build (settings; the test values
+    // of LauncherDefaults until set).
+    static void SetUpdateBaseUrls(std::string debugUrl, std::string releaseUrl);
+    // Replaces the clock; an empty function restores the real one.
+    static void SetClock(UtcClock clock);
+
+    static std::int64_t UtcNowTicks();
+
+    // "{base}?{ticks}": the debug base address when `engine::Application::isDebugBuild()`.
+    static std::string GetUpdateUrl();
+    static std::string GetUpdateUrl(bool isDebug);
+
+    // Whether ver1 is an older version than ver2. Versions are two to four dotted non-negative
+    // integers (major.minor[.build[.revision]]), compared as numbers in that order; a missing
+    // build or revision ranks below any present one (1.0 < 1.0.0). True when either text is
+    // missing or is no such version.
+    static bool VersionSmallerThan(std::optional<std::string_view> ver1,
+                                   std::optional<std::string_view> ver2);
+
+    // bytes / 1024 / 1024 in single precision with two decimals and group separators, then
+    // "MB": 1294467 gives "1.23MB", 1294467072 gives "1,234.50MB".
+    static std::string FormatMBBytes(std::int64_t bytes);
+
+    // Milliseconds since 1970-01-01 UTC.
+    static std::int64_t BuiltinNow();
+
+    // Screen width / height below 1.61: a tablet-shaped or portrait screen.
+    static bool IsIPad();
+
+    // Never an editor here.
+    static bool IsInEditor() { return false; }
+};
