@@ -1,0 +1,173 @@
+#include "launcher/HotfixHelper.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+#include "engine/core/Log.h"
+#include "launcher/LauncherDefaults.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kKeyLength = 32;
+constexpr int kIvLength = 16;
+
+struct CipherSettings {
+    std::mutex mutex;
+    std::string keySeed{LauncherDefaults::KeySeed};
+    std::string ivSeed{LauncherDefaults::IvSeed};
+    // Derived from the seeds at first use, and again after Configure.
+    std::optional<Bytes> key;
+    std::optional<Bytes> iv;
+};
+
+// Never destroyed, so that a call from another static object's destructor is safe.
+CipherSettings& GetSettings() {
+    static auto* settings = new CipherSettings;
+    return *settings;
+}
+
+// Key and IV together, so that one cipher call never mixes the key of one configuration with
+// the IV of another.
+std::pair<Bytes, Bytes> KeyAndIv() {
+    CipherSettings& settings = GetSettings();
+    std::lock_guard lock(settings.mutex);
+    if (!settings.key) settings.key = HotfixHelper::GenerateKey(settings.keySeed, kKeyLength);
+    if (!settings.iv) settings.iv = HotfixHelper::GenerateKey(settings.ivSeed, kIvLength);
+    return {*settings.key, *settings.iv};
+}
+
+// AES-256-CBC with PKCS#7 padding (OpenSSL's default); no value on any failure.
+std::optional<Bytes> RunAes(std::span<const std::uint8_t> input, bool encrypt) {
+    const auto [key, iv] = KeyAndIv();
+    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(
+        EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!context) return std::nullopt;
+    if (EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data(),
+                          encrypt ? 1 : 0) != 1) {
+        return std::nullopt;
+    }
+    const auto blockSize = static_cast<std::size_t>(EVP_CIPHER_CTX_block_size(context.get()));
+    Bytes output(input.size() + blockSize);
+    std::size_t written = 0;
+    // OpenSSL counts in int: feed very large inputs in pieces.
+    constexpr std::size_t kPiece = std::size_t{1} << 30;
+    for (std::size_t offset = 0; offset < input.size();) {
+        const std::size_t piece = std::min(kPiece, input.size() - offset);
+        int outLength = 0;
+        if (EVP_CipherUpdate(context.get(), output.data() + written, &outLength,
+                             input.data() + offset, static_cast<int>(piece)) != 1) {
+            return std::nullopt;
+        }
+        written += static_cast<std::size_t>(outLength);
+        offset += piece;
+    }
+    int finalLength = 0;
+    if (EVP_CipherFinal_ex(context.get(), output.data() + written, &finalLength) != 1) {
+        return std::nullopt;
+    }
+    written += static_cast<std::size_t>(finalLength);
+    output.resize(written);
+    return output;
+}
+
+Bytes XorWith(std::span<const std::uint8_t> data, std::span<const std::uint8_t> key) {
+    Bytes out(data.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        out[i] = static_cast<std::uint8_t>(data[i] ^ key[k]);
+        if (++k == key.size()) k = 0;
+    }
+    return out;
+}
+
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+void HotfixHelper::Configure(std::string_view keySeed, std::string_view ivSeed) {
+    CipherSettings& settings = GetSettings();
+    std::lock_guard lock(settings.mutex);
+    settings.keySeed = keySeed;
+    settings.ivSeed = ivSeed;
+    settings.key.reset();
+    settings.iv.reset();
+}
+
+HotfixHelper::Bytes HotfixHelper::MagicKey1() {
+    return KeyAndIv().first;
+}
+
+HotfixHelper::Bytes HotfixHelper::MagicKey2() {
+    return KeyAndIv().second;
+}
+
+const std::vector<std::string>& HotfixHelper::FileNames() {
+    static const auto* names = new std::vector<std::string>{
+        "Corvid.Nebo.Mono.dll",   "Corvid.Nebo.Model.dll", "Corvid.Nebo.ModelView.dll",
+        "Corvid.Nebo.Hotfix.dll", "Stagecraft.dll",        "NeboStagecraft.Runtime.dll",
+        "Tarnwick.dll",           "Tarnwick.Buff.dll",     "Corvid.Nebo.HotfixView.dll",
+    };
+    return *names;
+}
+
+HotfixHelper::Bytes HotfixHelper::GenerateKey(std::string_view input, int length) {
+    if (length < 0) {
+        engine::Log::Error("HotfixHelper.GenerateKey: the length must not be negative");
+        return {};
+    }
+    const std::span<const std::uint8_t> bytes = BytesOf(input);
+    Bytes key(static_cast<std::size_t>(length), 0);
+    std::copy_n(bytes.begin(), std::min(bytes.size(), key.size()), key.begin());
+    return key;
+}
+
+HotfixHelper::Bytes HotfixHelper::GenerateMagic1(std::span<const std::uint8_t> inputData) {
+    std::optional<Bytes> output = RunAes(inputData, /*encrypt=*/true);
+    return output ? std::move(*output) : Bytes(inputData.begin(), inputData.end());
+}
+
+HotfixHelper::Bytes HotfixHelper::GenerateMagic2(std::span<const std::uint8_t> inputData) {
+    std::optional<Bytes> output = RunAes(inputData, /*encrypt=*/false);
+    return output ? std::move(*output) : Bytes(inputData.begin(), inputData.end());
+}
+
+XorCrypto::ArgumentNullException::ArgumentNullException(std::string paramName)
+    : std::invalid_argument("Value cannot be null. (Parameter '" + paramName + "')"),
+      m_paramName(std::move(paramName)) {}
+
+XorCrypto::Bytes XorCrypto::Crypto(std::optional<std::span<const std::uint8_t>> data,
+                                   std::optional<std::span<const std::uint8_t>> key) {
+    if (!data) throw ArgumentNullException("data");
+    if (!key || key->empty()) throw ArgumentException("Key cannot be null or empty");
+    return XorWith(*data, *key);
+}
+
+XorCrypto::Bytes XorCrypto::Crypto(std::optional<std::span<const std::uint8_t>> data,
+                                   std::optional<std::string_view> key) {
+    std::optional<std::span<const std::uint8_t>> keyBytes;
+    if (key) keyBytes = BytesOf(*key);
+    return Crypto(data, keyBytes);
+}
+
+XorCrypto::Bytes XorCrypto::Crypto(std::optional<std::span<const std::uint8_t>> data,
+                                   std::nullopt_t) {
+    return Crypto(data, std::optional<std::span<const std::uint8_t>>());
+}
+
+XorCrypto::Bytes TestRestoreManifest::RestoreManifest(
+    std::span<const std::uint8_t> fileData) const {
+    return XorCrypto::Crypto(fileData, std::string_view(m_Key));
+}
+
+XorCrypto::Bytes TestProcessManifest::ProcessManifest(
+    std::span<const std::uint8_t> fileData) const {
+    return XorCrypto::Crypto(fileData, std::string_view(m_Key));
+}

@@ -1,0 +1,108 @@
+#pragma once
+// Ciphers of the hot-update package: the AES-256 key and IV of the encrypted hot-update modules,
+// the repeating XOR of package manifests, and the manifest services handed to the asset-package
+// system.
+//
+// The key seed, the IV seed and the manifest key are settings: the launcher passes them in from
+// its settings file (`HotfixHelper::Configure`, the manifest services' constructors); until then
+// the test values of LauncherDefaults.h apply. They are never logged.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class HotfixHelper {
+public:
+    HotfixHelper() = delete;
+
+    using Bytes = std::vector<std::uint8_t>;
+
+    // Replaces the seeds; the key and IV are derived again at their next use. Safe from any
+    // thread.
+    static void Configure(std::string_view keySeed, std::string_view ivSeed);
+
+    // The AES key: GenerateKey(key seed, 32), derived at first use.
+    static Bytes MagicKey1();
+    // The AES IV: GenerateKey(IV seed, 16), derived at first use.
+    static Bytes MagicKey2();
+
+    // The hot-update modules that are stored encrypted, by file name.
+    static const std::vector<std::string>& FileNames();
+
+    // The UTF-8 bytes of `input`, cut to `length` or filled up with zero bytes. A negative
+    // length is logged and gives no bytes.
+    static Bytes GenerateKey(std::string_view input, int length);
+
+    // AES-256-CBC with PKCS#7 padding under MagicKey1 and MagicKey2. Encrypts (the build side's
+    // step); on any failure gives `inputData` unchanged.
+    static Bytes GenerateMagic1(std::span<const std::uint8_t> inputData);
+    // Decrypts; on any failure (wrong length, wrong padding) gives `inputData` unchanged, which
+    // the module loader then rejects.
+    static Bytes GenerateMagic2(std::span<const std::uint8_t> inputData);
+};
+
+// The repeating XOR of package manifests: out[i] = data[i] ^ key[i % key length]. The same call
+// scrambles and unscrambles.
+class XorCrypto {
+public:
+    XorCrypto() = delete;
+
+    // `data` is missing.
+    class ArgumentNullException : public std::invalid_argument {
+    public:
+        explicit ArgumentNullException(std::string paramName);
+        const std::string& ParamName() const { return m_paramName; }
+
+    private:
+        std::string m_paramName;
+    };
+
+    // The key is missing or empty; the message is "Key cannot be null or empty".
+    class ArgumentException : public std::invalid_argument {
+    public:
+        using std::invalid_argument::invalid_argument;
+    };
+
+    using Bytes = std::vector<std::uint8_t>;
+
+    // A new array of `data`'s length. Throws ArgumentNullException ("data") when `data` is
+    // missing, then ArgumentException when `key` is missing or empty.
+    static Bytes Crypto(std::optional<std::span<const std::uint8_t>> data,
+                        std::optional<std::span<const std::uint8_t>> key);
+    // The same with the UTF-8 bytes of `key`.
+    static Bytes Crypto(std::optional<std::span<const std::uint8_t>> data,
+                        std::optional<std::string_view> key);
+    // A missing key (either form): throws as above.
+    static Bytes Crypto(std::optional<std::span<const std::uint8_t>> data, std::nullopt_t);
+    // A null pointer is no text: pass std::nullopt for a missing key.
+    static Bytes Crypto(std::optional<std::span<const std::uint8_t>> data, std::nullptr_t) = delete;
+};
+
+// The asset-package system's manifest-restore hook: unscrambles each manifest it reads.
+class TestRestoreManifest {
+public:
+    explicit TestRestoreManifest(std::string manifestKey) : m_Key(std::move(manifestKey)) {}
+
+    // XorCrypto::Crypto(fileData, manifest key); an empty key throws XorCrypto::ArgumentException.
+    XorCrypto::Bytes RestoreManifest(std::span<const std::uint8_t> fileData) const;
+
+private:
+    std::string m_Key;
+};
+
+// The build side's manifest-process hook: scrambles each manifest it writes, the same XOR.
+class TestProcessManifest {
+public:
+    explicit TestProcessManifest(std::string manifestKey) : m_Key(std::move(manifestKey)) {}
+
+    XorCrypto::Bytes ProcessManifest(std::span<const std::uint8_t> fileData) const;
+
+private:
+    std::string m_Key;
+};
