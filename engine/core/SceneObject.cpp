@@ -352,4 +352,8 @@ void FindComponentsInScenes(ComponentMatch match, bool includeInactive, bool fir
 }
 
 }  // namespace detail
+
+// Named in log lines and stored references like every other engine class.
+STG_REGISTER_TYPE(engine::SceneObject, engine::Object, "engine.SceneObject");
+
 }  // namespace engine

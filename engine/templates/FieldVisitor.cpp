@@ -1,0 +1,453 @@
+#include "engine/templates/FieldVisitor.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "engine/core/Log.h"
+#include "engine/templates/detail/StoredReferences.h"
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// One piece of a JSON pointer: "~" and "/" are escaped as the pointer syntax asks.
+void AppendPointerPiece(std::string& pointer, std::string_view piece) {
+    pointer.push_back('/');
+    for (char c : piece) {
+        if (c == '~') {
+            pointer.append("~0");
+        } else if (c == '/') {
+            pointer.append("~1");
+        } else {
+            pointer.push_back(c);
+        }
+    }
+}
+
+// Numbers that JSON cannot write are stored as these texts.
+constexpr std::string_view kNotANumber = "NaN";
+constexpr std::string_view kInfinity = "Infinity";
+constexpr std::string_view kMinusInfinity = "-Infinity";
+
+Json NumberJson(double value) {
+    if (std::isnan(value)) return std::string(kNotANumber);
+    if (std::isinf(value)) return std::string(value > 0 ? kInfinity : kMinusInfinity);
+    return value;
+}
+
+std::optional<ValueType> ValueTypeNamed(std::string_view name) {
+    for (int i = 0; i <= static_cast<int>(ValueType::Object); ++i) {
+        const auto type = static_cast<ValueType>(i);
+        if (ValueTypeName(type) == name) return type;
+    }
+    return std::nullopt;
+}
+
+std::string ClassName(const std::type_info& type) {
+    if (const TypeInfo* registered = TypeInfo::Of(type)) return registered->qualifiedName();
+    return detail::DemangledName(type.name());
+}
+
+}  // namespace
+
+FieldVisitor::FieldVisitor(bool reading, std::string_view source, std::string basePath,
+                           detail::StoredReferences& references)
+    : m_reading(reading),
+      m_source(source),
+      m_basePath(std::move(basePath)),
+      m_references(references) {}
+
+std::string FieldVisitor::PathText() const {
+    std::string pointer = m_basePath;
+    for (const std::string& piece : m_path) AppendPointerPiece(pointer, piece);
+    return pointer;
+}
+
+void FieldVisitor::Fail(std::string_view message) {
+    if (m_failed) return;
+    m_failed = true;
+    std::string line(m_source);
+    line.append(": ").append(PathText()).append(": ").append(message);
+    Log::Error(line);
+}
+
+void FieldVisitor::Warn(std::string_view message) const {
+    std::string line(m_source);
+    line.append(": ").append(PathText()).append(": ").append(message);
+    Log::Warning(line);
+}
+
+// ---- Frames -----------------------------------------------------------------------------------
+
+FieldVisitor::Frame FieldVisitor::BeginReading(const Json& stored) {
+    Frame saved = std::move(m_frame);
+    m_frame = Frame{&stored, nullptr, std::vector<bool>(stored.size(), false)};
+    return saved;
+}
+
+void FieldVisitor::EndReading(Frame saved) {
+    if (!m_failed && m_frame.reading != nullptr) {
+        std::size_t index = 0;
+        for (auto it = m_frame.reading->begin(); it != m_frame.reading->end(); ++it, ++index) {
+            if (m_frame.seen[index]) continue;
+            const PathToken token(*this, it.key());
+            Warn("no stored field of this name; ignored");
+        }
+    }
+    m_frame = std::move(saved);
+}
+
+const Json* FieldVisitor::FindStored(std::string_view name) {
+    if (m_frame.reading == nullptr) return nullptr;
+    std::size_t index = 0;
+    for (auto it = m_frame.reading->begin(); it != m_frame.reading->end(); ++it, ++index) {
+        if (it.key() == name) {
+            m_frame.seen[index] = true;
+            return &it.value();
+        }
+    }
+    return nullptr;
+}
+
+void FieldVisitor::StoreWritten(std::string_view name, Json value) {
+    if (m_failed || m_frame.writing == nullptr) return;
+    (*m_frame.writing)[std::string(name)] = std::move(value);
+}
+
+// ---- Reading leaves ---------------------------------------------------------------------------
+
+bool FieldVisitor::ExpectArray(const Json& stored) {
+    if (stored.is_array()) return true;
+    Fail("expected array");
+    return false;
+}
+
+bool FieldVisitor::ExpectObject(const Json& stored) {
+    if (stored.is_object()) return true;
+    Fail("expected object");
+    return false;
+}
+
+void FieldVisitor::ReadLeaf(const Json& stored, bool& value) {
+    if (!stored.is_boolean()) return Fail("expected bool");
+    value = stored.get<bool>();
+}
+
+void FieldVisitor::ReadLeaf(const Json& stored, double& value) {
+    if (stored.is_number()) {
+        value = stored.get<double>();
+    } else if (stored.is_string() && stored.get_ref<const std::string&>() == kNotANumber) {
+        value = std::nan("");
+    } else if (stored.is_string() && stored.get_ref<const std::string&>() == kInfinity) {
+        value = std::numeric_limits<double>::infinity();
+    } else if (stored.is_string() && stored.get_ref<const std::string&>() == kMinusInfinity) {
+        value = -std::numeric_limits<double>::infinity();
+    } else {
+        Fail("expected number");
+    }
+}
+
+void FieldVisitor::ReadLeaf(const Json& stored, float& value) {
+    double wide = 0.0;
+    ReadLeaf(stored, wide);
+    if (m_failed) return;
+    if (std::isfinite(wide) && std::fabs(wide) > std::numeric_limits<float>::max()) {
+        return Fail("expected number within the range of a float");
+    }
+    value = static_cast<float>(wide);
+}
+
+void FieldVisitor::ReadLeaf(const Json& stored, std::string& value) {
+    if (!stored.is_string()) return Fail("expected string");
+    value = stored.get_ref<const std::string&>();
+}
+
+bool FieldVisitor::ReadFloats(const Json& stored, float* values, std::size_t count) {
+    if (!stored.is_array() || stored.size() != count) {
+        Fail("expected array of " + std::to_string(count) + " numbers");
+        return false;
+    }
+    for (std::size_t i = 0; i < count && !m_failed; ++i) {
+        const PathToken token(*this, i);
+        ReadLeaf(stored[i], values[i]);
+    }
+    return !m_failed;
+}
+
+void FieldVisitor::ReadLeaf(const Json& stored, Vector2& value) {
+    float v[2];
+    if (ReadFloats(stored, v, 2)) value = {v[0], v[1]};
+}
+
+void FieldVisitor::ReadLeaf(const Json& stored, Vector3& value) {
+    float v[3];
+    if (ReadFloats(stored, v, 3)) value = {v[0], v[1], v[2]};
+}
+
+void FieldVisitor::ReadLeaf(const Json& stored, Vector4& value) {
+    float v[4];
+    if (ReadFloats(stored, v, 4)) value = {v[0], v[1], v[2], v[3]};
+}
+
+void FieldVisitor::ReadLeaf(const Json& stored, Color& value) {
+    float v[4];
+    if (ReadFloats(stored, v, 4)) value = {v[0], v[1], v[2], v[3]};
+}
+
+void FieldVisitor::ReadLeaf(const Json& stored, Quaternion& value) {
+    float v[4];
+    if (ReadFloats(stored, v, 4)) value = {v[0], v[1], v[2], v[3]};
+}
+
+bool FieldVisitor::ReadSigned(const Json& stored, std::int64_t& value, std::int64_t min,
+                              std::int64_t max) {
+    if (stored.is_number_unsigned()) {
+        const auto raw = stored.get<std::uint64_t>();
+        if (raw <= static_cast<std::uint64_t>(max)) {
+            value = static_cast<std::int64_t>(raw);
+            return true;
+        }
+    } else if (stored.is_number_integer()) {
+        const auto raw = stored.get<std::int64_t>();
+        if (raw >= min && raw <= max) {
+            value = raw;
+            return true;
+        }
+    }
+    Fail("expected integer from " + std::to_string(min) + " to " + std::to_string(max));
+    return false;
+}
+
+bool FieldVisitor::ReadUnsigned(const Json& stored, std::uint64_t& value, std::uint64_t max) {
+    // Written from a signed C++ integer, a JSON number of the same value has the signed kind.
+    if (stored.is_number_unsigned() ||
+        (stored.is_number_integer() && stored.get<std::int64_t>() >= 0)) {
+        const auto raw = stored.get<std::uint64_t>();
+        if (raw <= max) {
+            value = raw;
+            return true;
+        }
+    }
+    Fail("expected integer from 0 to " + std::to_string(max));
+    return false;
+}
+
+void FieldVisitor::ReadLeaf(const Json& stored, Value& value) {
+    if (stored.is_null()) {
+        value = Value();
+        return;
+    }
+    const Json* typeName = nullptr;
+    const Json* held = nullptr;
+    if (stored.is_object()) {
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            if (it.key() == "type") {
+                typeName = &it.value();
+            } else if (it.key() == "value") {
+                held = &it.value();
+            } else {
+                typeName = nullptr;
+                break;
+            }
+        }
+    }
+    if (typeName == nullptr || !typeName->is_string()) {
+        return Fail("expected null or a tagged value {\"type\": ..., \"value\": ...}");
+    }
+    const std::optional<ValueType> type = ValueTypeNamed(typeName->get_ref<const std::string&>());
+    if (!type) {
+        const PathToken token(*this, "type");
+        return Fail("unknown value type \"" + typeName->get<std::string>() + "\"");
+    }
+    if (*type == ValueType::None) {
+        value = Value();
+        return;
+    }
+    if (held == nullptr) return Fail("the tagged value has no \"value\"");
+    const PathToken token(*this, "value");
+    auto take = [&]<class T>(std::in_place_type_t<T>) {
+        T read{};
+        Read(*held, read);
+        if (!m_failed) value = Value(std::move(read));
+    };
+    switch (*type) {
+        case ValueType::None: break;
+        case ValueType::Bool: take(std::in_place_type<bool>); break;
+        case ValueType::Int8: take(std::in_place_type<std::int8_t>); break;
+        case ValueType::UInt8: take(std::in_place_type<std::uint8_t>); break;
+        case ValueType::Int16: take(std::in_place_type<std::int16_t>); break;
+        case ValueType::UInt16: take(std::in_place_type<std::uint16_t>); break;
+        case ValueType::Int32: take(std::in_place_type<std::int32_t>); break;
+        case ValueType::UInt32: take(std::in_place_type<std::uint32_t>); break;
+        case ValueType::Int64: take(std::in_place_type<std::int64_t>); break;
+        case ValueType::UInt64: take(std::in_place_type<std::uint64_t>); break;
+        case ValueType::Float: take(std::in_place_type<float>); break;
+        case ValueType::Double: take(std::in_place_type<double>); break;
+        case ValueType::String: take(std::in_place_type<std::string>); break;
+        case ValueType::Vector2: take(std::in_place_type<Vector2>); break;
+        case ValueType::Vector3: take(std::in_place_type<Vector3>); break;
+        case ValueType::Vector4: take(std::in_place_type<Vector4>); break;
+        case ValueType::Color: take(std::in_place_type<Color>); break;
+        case ValueType::List: take(std::in_place_type<Value::List>); break;
+        case ValueType::Int32List: take(std::in_place_type<std::vector<std::int32_t>>); break;
+        case ValueType::Int64List: take(std::in_place_type<std::vector<std::int64_t>>); break;
+        case ValueType::StringList: take(std::in_place_type<std::vector<std::string>>); break;
+        case ValueType::Object: take(std::in_place_type<Ref<Object>>); break;
+    }
+}
+
+// ---- References and polymorphic values --------------------------------------------------------
+
+Object* FieldVisitor::ReadReference(const Json& stored) {
+    if (stored.is_null()) return nullptr;
+    return m_references.Read(*this, stored);
+}
+
+void FieldVisitor::FailWrongReference(const std::type_info& wanted, const Object& found) {
+    const TypeInfo* foundType = found.GetType();
+    Fail("expected a reference to " + ClassName(wanted) + ", got " +
+         (foundType != nullptr ? foundType->qualifiedName() : found.TypeName()));
+}
+
+const TypeInfo* FieldVisitor::ReadStoredClass(const Json& stored, const std::type_info& base,
+                                              const Json*& fields) {
+    fields = nullptr;
+    const Json* typeName = nullptr;
+    bool wellFormed = stored.is_object();
+    if (wellFormed) {
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            if (it.key() == "type" && it.value().is_string()) {
+                typeName = &it.value();
+            } else if (it.key() == "fields" && it.value().is_object()) {
+                fields = &it.value();
+            } else {
+                wellFormed = false;
+            }
+        }
+    }
+    if (!wellFormed || typeName == nullptr) {
+        Fail("expected null or {\"type\": class name, \"fields\": {...}}");
+        return nullptr;
+    }
+    const PathToken token(*this, "type");
+    const std::string& name = typeName->get_ref<const std::string&>();
+    const TypeInfo* type = TypeInfo::Find(name);
+    const TypeInfo* baseType = TypeInfo::Of(base);
+    if (type == nullptr) {
+        Fail("unknown class \"" + name + "\"");
+    } else if (baseType == nullptr || !type->Is(*baseType)) {
+        Fail("\"" + name + "\" is not a " + ClassName(base));
+    } else if (!type->CanCreate()) {
+        Fail("\"" + name + "\" cannot be created by name");
+    } else {
+        return type;
+    }
+    return nullptr;
+}
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+void FieldVisitor::WriteLeaf(float value, Json& out) {
+    if (!std::isfinite(value)) {
+        out = NumberJson(static_cast<double>(value));
+        return;
+    }
+    // The shortest text that reads back as the same float, so that 0.1f is stored as 0.1.
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double shortest = value;
+    std::from_chars(text, written.ptr, shortest);
+    out = shortest;
+}
+
+void FieldVisitor::WriteLeaf(double value, Json& out) {
+    out = NumberJson(value);
+}
+
+void FieldVisitor::WriteFloats(const float* values, std::size_t count, Json& out) {
+    out = Json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+        Json element;
+        WriteLeaf(values[i], element);
+        out.push_back(std::move(element));
+    }
+}
+
+void FieldVisitor::WriteLeaf(const Vector2& value, Json& out) {
+    const float v[] = {value.x, value.y};
+    WriteFloats(v, 2, out);
+}
+
+void FieldVisitor::WriteLeaf(const Vector3& value, Json& out) {
+    const float v[] = {value.x, value.y, value.z};
+    WriteFloats(v, 3, out);
+}
+
+void FieldVisitor::WriteLeaf(const Vector4& value, Json& out) {
+    const float v[] = {value.x, value.y, value.z, value.w};
+    WriteFloats(v, 4, out);
+}
+
+void FieldVisitor::WriteLeaf(const Color& value, Json& out) {
+    const float v[] = {value.r, value.g, value.b, value.a};
+    WriteFloats(v, 4, out);
+}
+
+void FieldVisitor::WriteLeaf(const Quaternion& value, Json& out) {
+    const float v[] = {value.x, value.y, value.z, value.w};
+    WriteFloats(v, 4, out);
+}
+
+void FieldVisitor::WriteLeaf(const Value& value, Json& out) {
+    if (value.isNone()) {
+        out = nullptr;
+        return;
+    }
+    out = Json::object();
+    out["type"] = std::string(value.typeName());
+    const PathToken token(*this, "value");
+    Json& held = out["value"];
+    auto put = [&]<class T>(std::in_place_type_t<T>) { Write(*value.TryGet<T>(), held); };
+    switch (value.type()) {
+        case ValueType::None: break;
+        case ValueType::Bool: put(std::in_place_type<bool>); break;
+        case ValueType::Int8: put(std::in_place_type<std::int8_t>); break;
+        case ValueType::UInt8: put(std::in_place_type<std::uint8_t>); break;
+        case ValueType::Int16: put(std::in_place_type<std::int16_t>); break;
+        case ValueType::UInt16: put(std::in_place_type<std::uint16_t>); break;
+        case ValueType::Int32: put(std::in_place_type<std::int32_t>); break;
+        case ValueType::UInt32: put(std::in_place_type<std::uint32_t>); break;
+        case ValueType::Int64: put(std::in_place_type<std::int64_t>); break;
+        case ValueType::UInt64: put(std::in_place_type<std::uint64_t>); break;
+        case ValueType::Float: put(std::in_place_type<float>); break;
+        case ValueType::Double: put(std::in_place_type<double>); break;
+        case ValueType::String: put(std::in_place_type<std::string>); break;
+        case ValueType::Vector2: put(std::in_place_type<Vector2>); break;
+        case ValueType::Vector3: put(std::in_place_type<Vector3>); break;
+        case ValueType::Vector4: put(std::in_place_type<Vector4>); break;
+        case ValueType::Color: put(std::in_place_type<Color>); break;
+        case ValueType::List: put(std::in_place_type<Value::List>); break;
+        case ValueType::Int32List: put(std::in_place_type<std::vector<std::int32_t>>); break;
+        case ValueType::Int64List: put(std::in_place_type<std::vector<std::int64_t>>); break;
+        case ValueType::StringList: put(std::in_place_type<std::vector<std::string>>); break;
+        case ValueType::Object: put(std::in_place_type<Ref<Object>>); break;
+    }
+}
+
+Json FieldVisitor::WriteReference(const Object* target) {
+    if (target == nullptr) return nullptr;
+    return m_references.Write(*this, target);
+}
+
+const TypeInfo* FieldVisitor::StoredClassOf(const std::type_info& type) {
+    const TypeInfo* registered = TypeInfo::Of(type);
+    if (registered == nullptr) {
+        Fail("the class " + detail::DemangledName(type.name()) +
+             " is not registered, so its values cannot be stored");
+    }
+    return registered;
+}
+
+}  // namespace engine

@@ -1,0 +1,374 @@
+#pragma once
+// FieldVisitor: how a class names its stored fields, once, for loading, copying and saving.
+//
+// A component overrides Component::VisitFields and names each stored field; the same function
+// serves when a template is instantiated (the visitor writes the fields from the stored data),
+// when a live object is copied and when a template is saved (the visitor reads them):
+//
+//     class LaunchForm : public engine::Component {
+//     public:
+//         void VisitFields(engine::FieldVisitor& visitor) override {
+//             Component::VisitFields(visitor);           // the base's fields first
+//             visitor.Field("ImgLogo", ImgLogo);
+//             visitor.Field("CandidateLogos", CandidateLogos);
+//             visitor.Field("NodePanel", NodePanel);
+//         }
+//         engine::Ref<Image> ImgLogo;
+//         std::vector<engine::Ref<engine::Sprite>> CandidateLogos;
+//         engine::Ref<engine::SceneObject> NodePanel;
+//     };
+//     STG_REGISTER_TYPE(LaunchForm, engine::Component, "LaunchForm");   // in the source file
+//
+// A field that the stored data does not name keeps the value the class gave it. Field types:
+// - bool, the integer types and enumerations (stored as their number), float, double,
+//   std::string, Vector2, Vector3, Vector4, Color, Quaternion;
+// - engine::Value, stored with its type tag;
+// - Ref<T> for an object or component of the same template, or an asset by path;
+// - std::vector<T> and OrderedDictionary<std::string, T> of any field type;
+// - a class with a VisitFields(FieldVisitor&) member, held by value (stored as its fields);
+// - std::unique_ptr<T> of such a class whose hierarchy is registered with TypeInfo and has a
+//   virtual VisitFields: a polymorphic value, stored with its class name.
+// docs/templates.md gives the stored form of each.
+//
+// Reading is strict: a stored value of the wrong type refuses the whole template, with a log line
+// naming the file and the path of the value inside it.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/core/Value.h"
+#include "engine/templates/OrderedDictionary.h"
+
+namespace engine {
+
+class FieldVisitor;
+
+// A class whose fields are stored through a FieldVisitor.
+template <class T>
+concept StoredFields = requires(T& value, FieldVisitor& visitor) { value.VisitFields(visitor); };
+
+namespace detail {
+
+// Reads and writes references; the template builder and writer provide it.
+class StoredReferences;
+struct TemplateIO;
+
+template <class T>
+struct RefTarget {};
+template <class T>
+struct RefTarget<Ref<T>> {
+    using type = T;
+};
+template <class T>
+concept IsRef = requires { typename RefTarget<T>::type; };
+
+template <class T>
+struct IsVectorOf : std::false_type {};
+template <class T, class A>
+struct IsVectorOf<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct IsStringDictionary : std::false_type {};
+template <class V>
+struct IsStringDictionary<OrderedDictionary<std::string, V>> : std::true_type {};
+
+template <class T>
+struct IsUniquePtr : std::false_type {};
+template <class T>
+struct IsUniquePtr<std::unique_ptr<T>> : std::true_type {};
+
+template <class T>
+inline constexpr bool kAlwaysFalse = false;
+
+}  // namespace detail
+
+class FieldVisitor {
+public:
+    using Json = nlohmann::ordered_json;
+
+    FieldVisitor(const FieldVisitor&) = delete;
+    FieldVisitor& operator=(const FieldVisitor&) = delete;
+
+    // Names one stored field. Reading: the field gets the stored value, if there is one.
+    // Writing: the field's value is stored.
+    template <class T>
+    void Field(std::string_view name, T& value) {
+        if (m_failed) return;
+        if (m_reading) {
+            const Json* stored = FindStored(name);
+            if (stored == nullptr) return;
+            const PathToken token(*this, name);
+            Read(*stored, value);
+        } else {
+            const PathToken token(*this, name);
+            Json out;
+            Write(value, out);
+            StoreWritten(name, std::move(out));
+        }
+    }
+
+    // True while stored data is being read into the fields (instantiation), false while the
+    // fields are being stored (copying, saving).
+    bool isReading() const { return m_reading; }
+
+    // Refuses the stored data: `message` is logged with the file and the path of the value being
+    // visited, and the template is not instantiated. For checks a class makes of its own values.
+    void Fail(std::string_view message);
+    bool failed() const { return m_failed; }
+    // Logs a warning with the file and the path of the value being visited; nothing is refused.
+    void Warn(std::string_view message) const;
+
+private:
+    friend struct detail::TemplateIO;
+
+    FieldVisitor(bool reading, std::string_view source, std::string basePath,
+                 detail::StoredReferences& references);
+
+    // Keeps one piece of the path to the value being visited, for error lines.
+    class PathToken {
+    public:
+        PathToken(FieldVisitor& visitor, std::string_view piece) : m_visitor(visitor) {
+            m_visitor.m_path.emplace_back(piece);
+        }
+        PathToken(FieldVisitor& visitor, std::size_t index) : m_visitor(visitor) {
+            m_visitor.m_path.push_back(std::to_string(index));
+        }
+        ~PathToken() { m_visitor.m_path.pop_back(); }
+        PathToken(const PathToken&) = delete;
+        PathToken& operator=(const PathToken&) = delete;
+
+    private:
+        FieldVisitor& m_visitor;
+    };
+
+    // The fields object being read or written, and which of its keys were visited.
+    struct Frame {
+        const Json* reading = nullptr;
+        Json* writing = nullptr;
+        std::vector<bool> seen;
+    };
+
+    // ---- Reading ------------------------------------------------------------------------------
+    template <class T>
+    void Read(const Json& stored, T& value);
+    void ReadLeaf(const Json& stored, bool& value);
+    void ReadLeaf(const Json& stored, float& value);
+    void ReadLeaf(const Json& stored, double& value);
+    void ReadLeaf(const Json& stored, std::string& value);
+    void ReadLeaf(const Json& stored, Vector2& value);
+    void ReadLeaf(const Json& stored, Vector3& value);
+    void ReadLeaf(const Json& stored, Vector4& value);
+    void ReadLeaf(const Json& stored, Color& value);
+    void ReadLeaf(const Json& stored, Quaternion& value);
+    void ReadLeaf(const Json& stored, Value& value);
+    bool ReadSigned(const Json& stored, std::int64_t& value, std::int64_t min, std::int64_t max);
+    bool ReadUnsigned(const Json& stored, std::uint64_t& value, std::uint64_t max);
+    bool ReadFloats(const Json& stored, float* values, std::size_t count);
+    bool ExpectArray(const Json& stored);
+    bool ExpectObject(const Json& stored);
+    // The referenced object, none for a stored null; fails on a malformed reference.
+    Object* ReadReference(const Json& stored);
+    void FailWrongReference(const std::type_info& wanted, const Object& found);
+    // The class named by a stored polymorphic value, checked to be a creatable `base`; its
+    // fields object (or none) in `fields`. None after a failure.
+    const TypeInfo* ReadStoredClass(const Json& stored, const std::type_info& base,
+                                    const Json*& fields);
+    // Reads the fields of `target` from the fields object `stored`.
+    template <class T>
+    void ReadFields(const Json& stored, T& target) {
+        Frame saved = BeginReading(stored);
+        target.VisitFields(*this);
+        EndReading(std::move(saved));
+    }
+    Frame BeginReading(const Json& stored);
+    void EndReading(Frame saved);
+    const Json* FindStored(std::string_view name);
+
+    // ---- Writing ------------------------------------------------------------------------------
+    template <class T>
+    void Write(const T& value, Json& out);
+    void WriteLeaf(bool value, Json& out) { out = value; }
+    void WriteLeaf(float value, Json& out);
+    void WriteLeaf(double value, Json& out);
+    void WriteLeaf(const std::string& value, Json& out) { out = value; }
+    void WriteLeaf(const Vector2& value, Json& out);
+    void WriteLeaf(const Vector3& value, Json& out);
+    void WriteLeaf(const Vector4& value, Json& out);
+    void WriteLeaf(const Color& value, Json& out);
+    void WriteLeaf(const Quaternion& value, Json& out);
+    void WriteLeaf(const Value& value, Json& out);
+    void WriteFloats(const float* values, std::size_t count, Json& out);
+    Json WriteReference(const Object* target);
+    // The registered class of a polymorphic value; none (after a failure) when unregistered.
+    const TypeInfo* StoredClassOf(const std::type_info& type);
+    template <class T>
+    void WriteFields(const T& source, Json& out) {
+        out = Json::object();
+        Frame saved = m_frame;
+        m_frame = Frame{nullptr, &out, {}};
+        // Visiting only reads the fields while writing; the class offers one function for both.
+        const_cast<T&>(source).VisitFields(*this);
+        m_frame = std::move(saved);
+    }
+    void StoreWritten(std::string_view name, Json value);
+
+    std::string PathText() const;
+
+    bool m_reading;
+    bool m_failed = false;
+    std::string_view m_source;
+    std::string m_basePath;
+    std::vector<std::string> m_path;
+    detail::StoredReferences& m_references;
+    Frame m_frame;
+};
+
+// ---- Reading ----------------------------------------------------------------------------------
+
+template <class T>
+void FieldVisitor::Read(const Json& stored, T& value) {
+    if constexpr (std::is_same_v<T, bool> || std::is_floating_point_v<T> ||
+                  std::is_same_v<T, std::string> || std::is_same_v<T, Vector2> ||
+                  std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
+                  std::is_same_v<T, Color> || std::is_same_v<T, Quaternion> ||
+                  std::is_same_v<T, Value>) {
+        ReadLeaf(stored, value);
+    } else if constexpr (std::is_enum_v<T>) {
+        std::underlying_type_t<T> raw{};
+        Read(stored, raw);
+        if (!m_failed) value = static_cast<T>(raw);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        std::int64_t raw = 0;
+        if (ReadSigned(stored, raw, std::numeric_limits<T>::min(), std::numeric_limits<T>::max())) {
+            value = static_cast<T>(raw);
+        }
+    } else if constexpr (std::is_integral_v<T>) {
+        std::uint64_t raw = 0;
+        if (ReadUnsigned(stored, raw, std::numeric_limits<T>::max())) value = static_cast<T>(raw);
+    } else if constexpr (detail::IsRef<T>) {
+        using Target = typename detail::RefTarget<T>::type;
+        Object* found = ReadReference(stored);
+        if (m_failed) return;
+        if (found == nullptr) {
+            value.Reset();
+        } else if (auto* typed = dynamic_cast<Target*>(found)) {
+            value = T(typed);
+        } else {
+            FailWrongReference(typeid(Target), *found);
+        }
+    } else if constexpr (detail::IsVectorOf<T>::value) {
+        if (!ExpectArray(stored)) return;
+        T list;
+        list.reserve(stored.size());
+        for (std::size_t i = 0; i < stored.size() && !m_failed; ++i) {
+            const PathToken token(*this, i);
+            typename T::value_type element{};
+            Read(stored[i], element);
+            list.push_back(std::move(element));
+        }
+        if (!m_failed) value = std::move(list);
+    } else if constexpr (detail::IsStringDictionary<T>::value) {
+        if (!ExpectObject(stored)) return;
+        T dictionary;
+        for (auto it = stored.begin(); it != stored.end() && !m_failed; ++it) {
+            const PathToken token(*this, it.key());
+            typename T::mapped_type element{};
+            Read(it.value(), element);
+            dictionary.TryAdd(it.key(), std::move(element));
+        }
+        if (!m_failed) value = std::move(dictionary);
+    } else if constexpr (detail::IsUniquePtr<T>::value) {
+        using Base = typename T::element_type;
+        static_assert(std::is_polymorphic_v<Base> && StoredFields<Base>,
+                      "a stored polymorphic value has a virtual VisitFields");
+        if (stored.is_null()) {
+            value.reset();
+            return;
+        }
+        const Json* fields = nullptr;
+        const TypeInfo* type = ReadStoredClass(stored, typeid(Base), fields);
+        if (type == nullptr) return;
+        std::unique_ptr<Base> created = type->CreateAs<Base>();
+        if (created == nullptr) return Fail("\"" + type->qualifiedName() + "\" was not created");
+        if (fields != nullptr) {
+            const PathToken token(*this, "fields");
+            ReadFields(*fields, *created);
+        }
+        if (!m_failed) value = std::move(created);
+    } else if constexpr (StoredFields<T>) {
+        if (ExpectObject(stored)) ReadFields(stored, value);
+    } else {
+        static_assert(detail::kAlwaysFalse<T>, "not a type a stored field can have");
+    }
+}
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+template <class T>
+void FieldVisitor::Write(const T& value, Json& out) {
+    if constexpr (std::is_same_v<T, bool> || std::is_floating_point_v<T> ||
+                  std::is_same_v<T, std::string> || std::is_same_v<T, Vector2> ||
+                  std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
+                  std::is_same_v<T, Color> || std::is_same_v<T, Quaternion> ||
+                  std::is_same_v<T, Value>) {
+        WriteLeaf(value, out);
+    } else if constexpr (std::is_enum_v<T>) {
+        Write(static_cast<std::underlying_type_t<T>>(value), out);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        out = static_cast<std::int64_t>(value);
+    } else if constexpr (std::is_integral_v<T>) {
+        out = static_cast<std::uint64_t>(value);
+    } else if constexpr (detail::IsRef<T>) {
+        out = WriteReference(value.Get());
+    } else if constexpr (detail::IsVectorOf<T>::value) {
+        out = Json::array();
+        std::size_t index = 0;
+        for (const auto& element : value) {
+            if (m_failed) return;
+            const PathToken token(*this, index++);
+            Json written;
+            Write(static_cast<const typename T::value_type&>(element), written);
+            out.push_back(std::move(written));
+        }
+    } else if constexpr (detail::IsStringDictionary<T>::value) {
+        out = Json::object();
+        for (const auto& [key, element] : value) {
+            if (m_failed) return;
+            const PathToken token(*this, key);
+            Write(element, out[key]);
+        }
+    } else if constexpr (detail::IsUniquePtr<T>::value) {
+        using Base = typename T::element_type;
+        static_assert(std::is_polymorphic_v<Base> && StoredFields<Base>,
+                      "a stored polymorphic value has a virtual VisitFields");
+        if (value == nullptr) {
+            out = nullptr;
+            return;
+        }
+        const TypeInfo* type = StoredClassOf(typeid(*value));
+        if (type == nullptr) return;
+        out = Json::object();
+        out["type"] = type->qualifiedName();
+        const PathToken token(*this, "fields");
+        Json fields;
+        WriteFields(*value, fields);
+        if (!fields.empty()) out["fields"] = std::move(fields);
+    } else if constexpr (StoredFields<T>) {
+        WriteFields(value, out);
+    } else {
+        static_assert(detail::kAlwaysFalse<T>, "not a type a stored field can have");
+    }
+}
+
+}  // namespace engine
