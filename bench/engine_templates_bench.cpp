@@ -58,9 +58,9 @@ Json BuildTemplate(int objects) {
         const int parent = (i - 1) / 4;
         if (i > 0) object["parent"] = parent;
         object["rectTransform"] = {{"sizeDelta", {200, 40}}, {"anchoredPosition", {i, -i}}};
-        Json label = {{"type", "bench.BenchLabel"},
-                      {"fields", {{"m_Text", "Text " + std::to_string(i)},
-                                  {"m_Color", {1, 0.5, 0.25, 1}}}}};
+        Json label = {
+            {"type", "bench.BenchLabel"},
+            {"fields", {{"m_Text", "Text " + std::to_string(i)}, {"m_Color", {1, 0.5, 0.25, 1}}}}};
         Json link = {{"type", "bench.BenchLink"},
                      {"fields",
                       {{"m_Parent", {{"object", i > 0 ? parent : 0}}},

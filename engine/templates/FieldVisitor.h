@@ -56,7 +56,9 @@ class FieldVisitor;
 
 // A class whose fields are stored through a FieldVisitor.
 template <class T>
-concept StoredFields = requires(T& value, FieldVisitor& visitor) { value.VisitFields(visitor); };
+concept StoredFields = requires(T& value, FieldVisitor& visitor) {
+    value.VisitFields(visitor);
+};
 
 namespace detail {
 
@@ -71,7 +73,9 @@ struct RefTarget<Ref<T>> {
     using type = T;
 };
 template <class T>
-concept IsRef = requires { typename RefTarget<T>::type; };
+concept IsRef = requires {
+    typename RefTarget<T>::type;
+};
 
 template <class T>
 struct IsVectorOf : std::false_type {};

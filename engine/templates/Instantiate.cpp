@@ -1,5 +1,6 @@
 #include "engine/templates/Instantiate.h"
 
+#include <exception>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -316,10 +317,17 @@ std::unique_ptr<SceneObject> TemplateIO::Build(const TemplatePlan& plan, std::st
                            "\": " + std::string(refusal));
                 return nullptr;
             }
-            Component* added = objects[o]->AddComponent(*type);
+            Component* added = nullptr;
+            std::string failure = "was not created";
+            try {
+                added = objects[o]->AddComponent(*type);
+            } catch (const std::exception& e) {
+                failure = std::string("threw while it was created: ") + e.what();
+            } catch (...) {
+                failure = "threw while it was created";
+            }
             if (added == nullptr) {
-                Log::Error(std::string(source) + ": " + at + ": \"" + className +
-                           "\" was not created");
+                Log::Error(std::string(source) + ": " + at + ": \"" + className + "\" " + failure);
                 return nullptr;
             }
             if (!entries[c].enabled) added->SetEnabled(false);

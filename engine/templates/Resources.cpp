@@ -68,7 +68,9 @@ std::unique_ptr<Asset> Build(Form form, std::string bytes, std::string_view path
             asset = TemplateAsset::FromBytes(bytes, std::move(name), Resources::resolver(), file);
             break;
         case Form::Sprite: asset = Sprite::FromBytes(bytes, std::move(name), file); break;
-        case Form::Text: asset = std::make_unique<TextAsset>(std::move(name), std::move(bytes)); break;
+        case Form::Text:
+            asset = std::make_unique<TextAsset>(std::move(name), std::move(bytes));
+            break;
     }
     if (asset != nullptr) asset->SetAssetPath(std::string(path));
     return asset;
@@ -120,8 +122,9 @@ Asset* Resources::Load(std::string_view path, const TypeInfo& type) {
         if (asset == nullptr) return nullptr;
         return store.loaded.emplace(std::move(file), std::move(asset)).first->second.get();
     }
-    Log::Warning("Resources: no built-in " + (&type == TypeInfo::Of<Asset>() ? std::string("resource") : type.name()) +
-                 " \"" + std::string(path) + "\" in \"" + store.folder.string() + "\"");
+    Log::Warning("Resources: no built-in " +
+                 (&type == TypeInfo::Of<Asset>() ? std::string("resource") : type.name()) + " \"" +
+                 std::string(path) + "\" in \"" + store.folder.string() + "\"");
     return nullptr;
 }
 

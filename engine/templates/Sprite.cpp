@@ -25,9 +25,8 @@ std::unique_ptr<Sprite> Sprite::FromBytes(std::string_view bytes, std::string na
                    ": expected a sprite: {\"size\": [width, height]} with sizes of at least 0");
         return nullptr;
     }
-    return std::make_unique<Sprite>(
-        std::move(name),
-        Vector2{(*size)[0].get<float>(), (*size)[1].get<float>()});
+    return std::make_unique<Sprite>(std::move(name),
+                                    Vector2{(*size)[0].get<float>(), (*size)[1].get<float>()});
 }
 
 STG_REGISTER_TYPE(engine::Sprite, engine::Asset, "engine.Sprite");

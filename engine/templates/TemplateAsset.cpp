@@ -96,7 +96,8 @@ private:
         if (!named) return Fail(at, "missing \"name\"");
         if (index > 0 && !parented) return Fail(at, "missing \"parent\"");
         if (transform != nullptr && rectTransform != nullptr) {
-            return Fail(at, "both \"transform\" and \"rectTransform\"; an object has one transform");
+            return Fail(at,
+                        "both \"transform\" and \"rectTransform\"; an object has one transform");
         }
         object.transform = TransformValues::Initial(rectTransform != nullptr);
         const Json* values = rectTransform != nullptr ? rectTransform : transform;
@@ -253,8 +254,8 @@ std::unique_ptr<TemplateAsset> TemplateAsset::FromJson(nlohmann::ordered_json do
                                                        std::string source) {
     if (source.empty()) source = name;
     // The plan points into the document, so it is parsed where the document stays.
-    std::unique_ptr<TemplateAsset> asset(new TemplateAsset(
-        std::move(name), std::move(document), std::move(resolver), std::move(source)));
+    std::unique_ptr<TemplateAsset> asset(new TemplateAsset(std::move(name), std::move(document),
+                                                           std::move(resolver), std::move(source)));
     asset->m_plan = detail::TemplateIO::Parse(asset->m_document, asset->m_source);
     if (asset->m_plan == nullptr) return nullptr;
     return asset;

@@ -27,8 +27,8 @@ class StoredReferences;
 
 // A whole number from 0 to `bound` - 1, whichever integer kind the JSON number has.
 inline bool IsIndexBelow(const nlohmann::ordered_json& value, std::uint64_t bound) {
-    const bool whole = value.is_number_unsigned() ||
-                       (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+    const bool whole =
+        value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
     return whole && value.get<std::uint64_t>() < bound;
 }
 

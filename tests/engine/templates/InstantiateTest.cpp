@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "TemplatesTestSupport.h"
 #include "engine/core/Scene.h"
 #include "engine/templates/Instantiate.h"
@@ -122,18 +124,19 @@ TEST_F(InstantiateTest, TwoInstancesAreIndependentCopiesWhoseReferencesStayInsid
         EXPECT_EQ(panel->Caption, "initial") << "an absent field keeps the class's value";
         EXPECT_EQ(panel->Ratio, 0.5f);
     }
-    EXPECT_NE(first->GetComponent<Panel>()->Title.Get(), second->GetComponent<Panel>()->Title.Get());
+    EXPECT_NE(first->GetComponent<Panel>()->Title.Get(),
+              second->GetComponent<Panel>()->Title.Get());
     first->GetComponent<Panel>()->Title->m_Text = "Changed";
     EXPECT_EQ(second->GetComponent<Panel>()->Title->m_Text, "Tips");
 
     // Only the active objects came alive; the inactive alert waits for its activation.
-    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{
-                               "Form(Clone).Awake", "Form(Clone).OnEnable", "Footer.Awake",
-                               "Footer.OnEnable", "Form(Clone).Awake", "Form(Clone).OnEnable",
-                               "Footer.Awake", "Footer.OnEnable"}));
+    EXPECT_EQ(TakeTrace(),
+              (std::vector<std::string>{
+                  "Form(Clone).Awake", "Form(Clone).OnEnable", "Footer.Awake", "Footer.OnEnable",
+                  "Form(Clone).Awake", "Form(Clone).OnEnable", "Footer.Awake", "Footer.OnEnable"}));
     Child(first, "Alert")->SetActive(true);
-    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"Alert.Awake", "Alert.OnEnable",
-                                                     "Title.Awake", "Title.OnEnable"}));
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"Alert.Awake", "Alert.OnEnable", "Title.Awake",
+                                                     "Title.OnEnable"}));
 }
 
 TEST_F(InstantiateTest, AReferenceToADestroyedObjectReadsAsNone) {
@@ -243,6 +246,24 @@ TEST_F(InstantiateTest, AnUnknownStoredFieldIsIgnoredWithAWarning) {
     EXPECT_TRUE(log->Has(engine::LogLevel::Warning,
                          "Form.json: /objects/0/components/0/fields/m_Removed: no stored field of "
                          "this name; ignored"));
+}
+
+TEST_F(InstantiateTest, TemplatesBuiltOnOtherThreadsInstantiateOnTheMainThread) {
+    // An asset package builds its assets off the main thread; two do so at once here.
+    std::unique_ptr<engine::TemplateAsset> built[2];
+    std::thread workers[2];
+    for (int i = 0; i < 2; ++i) {
+        workers[i] = std::thread([&, i] {
+            built[i] = engine::TemplateAsset::FromBytes(kForm, "Form", resolver, "Form.json");
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (const auto& asset : built) {
+        ASSERT_NE(asset, nullptr);
+        SceneObject* copy = Instantiate(*asset);
+        ASSERT_NE(copy, nullptr);
+        ExpectReferencesInside(copy, logo);
+    }
 }
 
 }  // namespace

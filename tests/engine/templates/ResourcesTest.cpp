@@ -20,8 +20,9 @@ using engine::TemplateAsset;
 using engine::TextAsset;
 
 const std::string kDictionaryPath = "Launch/Localization/ChineseSimplified/Dictionaries/Default";
-const std::string kDictionary = "<Dictionaries><Dictionary Language=\"ChineseSimplified\"/>"
-                                "</Dictionaries>";
+const std::string kDictionary =
+    "<Dictionaries><Dictionary Language=\"ChineseSimplified\"/>"
+    "</Dictionaries>";
 
 // A built-in resource folder per test: a launch form that shows a logo sprite, a dictionary with
 // a byte-order mark and a binary file.
@@ -85,11 +86,13 @@ TEST_F(ResourcesTest, TextAssetsGiveTheirTextAndTheirBytes) {
 
 TEST_F(ResourcesTest, MissingResourcesGiveNoneWithALogLine) {
     EXPECT_EQ(Resources::Load("Launch/Nothing"), nullptr);
-    EXPECT_TRUE(log->Has(LogLevel::Warning, "Resources: no built-in resource \"Launch/Nothing\" in \"" +
-                                                m_folder.string() + "\""));
+    EXPECT_TRUE(log->Has(
+        LogLevel::Warning,
+        "Resources: no built-in resource \"Launch/Nothing\" in \"" + m_folder.string() + "\""));
     EXPECT_EQ(Resources::Load<Sprite>("Launch/LaunchForm"), nullptr) << "a template, not a sprite";
-    EXPECT_TRUE(log->Has(LogLevel::Warning, "Resources: no built-in Sprite \"Launch/LaunchForm\" in \"" +
-                                                m_folder.string() + "\""));
+    EXPECT_TRUE(log->Has(
+        LogLevel::Warning,
+        "Resources: no built-in Sprite \"Launch/LaunchForm\" in \"" + m_folder.string() + "\""));
 }
 
 TEST_F(ResourcesTest, PathsThatWouldLeaveTheFolderAreRefused) {

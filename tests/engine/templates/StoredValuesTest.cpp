@@ -86,12 +86,12 @@ TEST_F(TemplatesTest, PolymorphicValuesAndOrderedDictionariesLoadInOrder) {
     EXPECT_EQ(*table->m_DataDic.Find("u_DataNone"), nullptr);
 
     const std::vector<ValueType> types = {
-        ValueType::Bool,    ValueType::Int8,      ValueType::UInt8,     ValueType::Int16,
-        ValueType::UInt16,  ValueType::Int32,     ValueType::UInt32,    ValueType::Int64,
-        ValueType::UInt64,  ValueType::Float,     ValueType::Float,     ValueType::Double,
-        ValueType::Double,  ValueType::String,    ValueType::Vector2,   ValueType::Vector3,
-        ValueType::Vector4, ValueType::Color,     ValueType::List,      ValueType::Int32List,
-        ValueType::Int64List, ValueType::StringList, ValueType::Object, ValueType::Object,
+        ValueType::Bool,      ValueType::Int8,       ValueType::UInt8,   ValueType::Int16,
+        ValueType::UInt16,    ValueType::Int32,      ValueType::UInt32,  ValueType::Int64,
+        ValueType::UInt64,    ValueType::Float,      ValueType::Float,   ValueType::Double,
+        ValueType::Double,    ValueType::String,     ValueType::Vector2, ValueType::Vector3,
+        ValueType::Vector4,   ValueType::Color,      ValueType::List,    ValueType::Int32List,
+        ValueType::Int64List, ValueType::StringList, ValueType::Object,  ValueType::Object,
         ValueType::None};
     ASSERT_EQ(table->m_Values.size(), types.size());
     for (std::size_t i = 0; i < types.size(); ++i) {

@@ -33,6 +33,10 @@ void Gauge::VisitFields(engine::FieldVisitor& visitor) {
     if (visitor.isReading() && m_Percent > 100) throw std::out_of_range("percent above 100");
 }
 
+Fragile::Fragile() {
+    throw std::runtime_error("fragile");
+}
+
 engine::Sprite& MapResolver::AddSprite(std::string path, engine::Vector2 size) {
     auto sprite = std::make_unique<engine::Sprite>(path.substr(path.rfind('/') + 1), size);
     sprite->SetAssetPath(path);
@@ -64,6 +68,7 @@ STG_REGISTER_TYPE(templatestest::Panel, engine::Component, "tests.Panel");
 STG_REGISTER_TYPE(templatestest::Recorder, engine::Component, "tests.Recorder");
 STG_REGISTER_TYPE(templatestest::DataTable, engine::Component, "tests.DataTable");
 STG_REGISTER_TYPE(templatestest::Gauge, engine::Component, "tests.Gauge");
+STG_REGISTER_TYPE(templatestest::Fragile, engine::Component, "tests.Fragile");
 STG_REGISTER_TYPE(templatestest::Cell, void, "tests.Cell");
 STG_REGISTER_TYPE(templatestest::IntCell, templatestest::Cell, "tests.IntCell");
 STG_REGISTER_TYPE(templatestest::TextCell, templatestest::Cell, "tests.TextCell");

@@ -146,6 +146,12 @@ public:
     std::int32_t m_Percent = 0;
 };
 
+// Cannot be created: its constructor throws.
+class Fragile : public engine::Component {
+public:
+    Fragile();
+};
+
 // Resolves asset paths from a map the test fills.
 class MapResolver : public engine::AssetResolver {
 public:
