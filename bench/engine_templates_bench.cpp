@@ -18,6 +18,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr int kObjects = 200;
+
 class BenchLabel : public engine::Component {
 public:
     void VisitFields(engine::FieldVisitor& visitor) override {
@@ -77,32 +79,32 @@ Json BuildTemplate(int objects) {
     return {{"objects", std::move(list)}};
 }
 
-void BM_InstantiateTemplate(benchmark::State& state) {
-    engine::Player player;
-    const auto asset = engine::TemplateAsset::FromJson(BuildTemplate(200), "Bench");
+// Times `instantiate` (which makes one copy) and destroys each copy outside the timing.
+template <class Instantiate>
+void MeasureCopies(benchmark::State& state, Instantiate instantiate) {
     for (auto _ : state) {
-        engine::SceneObject* copy = engine::Instantiate(*asset);
+        engine::SceneObject* copy = instantiate();
         benchmark::DoNotOptimize(copy);
         state.PauseTiming();
         engine::Object::DestroyImmediate(copy);
         state.ResumeTiming();
     }
-    state.counters["objects"] = 200;
-    state.counters["components"] = 600;
+    state.counters["objects"] = kObjects;
+    state.counters["components"] = 3 * kObjects;
+}
+
+void BM_InstantiateTemplate(benchmark::State& state) {
+    engine::Player player;
+    const auto asset = engine::TemplateAsset::FromJson(BuildTemplate(kObjects), "Bench");
+    MeasureCopies(state, [&] { return engine::Instantiate(*asset); });
 }
 BENCHMARK(BM_InstantiateTemplate)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyLiveObject(benchmark::State& state) {
     engine::Player player;
-    const auto asset = engine::TemplateAsset::FromJson(BuildTemplate(200), "Bench");
-    engine::SceneObject* original = engine::Instantiate(*asset);
-    for (auto _ : state) {
-        engine::SceneObject* copy = engine::Instantiate(*original);
-        benchmark::DoNotOptimize(copy);
-        state.PauseTiming();
-        engine::Object::DestroyImmediate(copy);
-        state.ResumeTiming();
-    }
+    const auto asset = engine::TemplateAsset::FromJson(BuildTemplate(kObjects), "Bench");
+    const engine::SceneObject* original = engine::Instantiate(*asset);
+    MeasureCopies(state, [&] { return engine::Instantiate(*original); });
 }
 BENCHMARK(BM_CopyLiveObject)->Unit(benchmark::kMicrosecond);
 

@@ -45,6 +45,36 @@ std::optional<ValueType> ValueTypeNamed(std::string_view name) {
     return std::nullopt;
 }
 
+// Calls `f` with std::in_place_type<T> for the C++ type that a Value of `type` holds; nothing for
+// none.
+template <class F>
+void WithHeldType(ValueType type, F&& f) {
+    switch (type) {
+        case ValueType::None: break;
+        case ValueType::Bool: f(std::in_place_type<bool>); break;
+        case ValueType::Int8: f(std::in_place_type<std::int8_t>); break;
+        case ValueType::UInt8: f(std::in_place_type<std::uint8_t>); break;
+        case ValueType::Int16: f(std::in_place_type<std::int16_t>); break;
+        case ValueType::UInt16: f(std::in_place_type<std::uint16_t>); break;
+        case ValueType::Int32: f(std::in_place_type<std::int32_t>); break;
+        case ValueType::UInt32: f(std::in_place_type<std::uint32_t>); break;
+        case ValueType::Int64: f(std::in_place_type<std::int64_t>); break;
+        case ValueType::UInt64: f(std::in_place_type<std::uint64_t>); break;
+        case ValueType::Float: f(std::in_place_type<float>); break;
+        case ValueType::Double: f(std::in_place_type<double>); break;
+        case ValueType::String: f(std::in_place_type<std::string>); break;
+        case ValueType::Vector2: f(std::in_place_type<Vector2>); break;
+        case ValueType::Vector3: f(std::in_place_type<Vector3>); break;
+        case ValueType::Vector4: f(std::in_place_type<Vector4>); break;
+        case ValueType::Color: f(std::in_place_type<Color>); break;
+        case ValueType::List: f(std::in_place_type<Value::List>); break;
+        case ValueType::Int32List: f(std::in_place_type<std::vector<std::int32_t>>); break;
+        case ValueType::Int64List: f(std::in_place_type<std::vector<std::int64_t>>); break;
+        case ValueType::StringList: f(std::in_place_type<std::vector<std::string>>); break;
+        case ValueType::Object: f(std::in_place_type<Ref<Object>>); break;
+    }
+}
+
 std::string ClassName(const std::type_info& type) {
     if (const TypeInfo* registered = TypeInfo::Of(type)) return registered->qualifiedName();
     return detail::DemangledName(type.name());
@@ -272,30 +302,7 @@ void FieldVisitor::ReadLeaf(const Json& stored, Value& value) {
         Read(*held, read);
         if (!m_failed) value = Value(std::move(read));
     };
-    switch (*type) {
-        case ValueType::None: break;
-        case ValueType::Bool: take(std::in_place_type<bool>); break;
-        case ValueType::Int8: take(std::in_place_type<std::int8_t>); break;
-        case ValueType::UInt8: take(std::in_place_type<std::uint8_t>); break;
-        case ValueType::Int16: take(std::in_place_type<std::int16_t>); break;
-        case ValueType::UInt16: take(std::in_place_type<std::uint16_t>); break;
-        case ValueType::Int32: take(std::in_place_type<std::int32_t>); break;
-        case ValueType::UInt32: take(std::in_place_type<std::uint32_t>); break;
-        case ValueType::Int64: take(std::in_place_type<std::int64_t>); break;
-        case ValueType::UInt64: take(std::in_place_type<std::uint64_t>); break;
-        case ValueType::Float: take(std::in_place_type<float>); break;
-        case ValueType::Double: take(std::in_place_type<double>); break;
-        case ValueType::String: take(std::in_place_type<std::string>); break;
-        case ValueType::Vector2: take(std::in_place_type<Vector2>); break;
-        case ValueType::Vector3: take(std::in_place_type<Vector3>); break;
-        case ValueType::Vector4: take(std::in_place_type<Vector4>); break;
-        case ValueType::Color: take(std::in_place_type<Color>); break;
-        case ValueType::List: take(std::in_place_type<Value::List>); break;
-        case ValueType::Int32List: take(std::in_place_type<std::vector<std::int32_t>>); break;
-        case ValueType::Int64List: take(std::in_place_type<std::vector<std::int64_t>>); break;
-        case ValueType::StringList: take(std::in_place_type<std::vector<std::string>>); break;
-        case ValueType::Object: take(std::in_place_type<Ref<Object>>); break;
-    }
+    WithHeldType(*type, take);
 }
 
 // ---- References and polymorphic values --------------------------------------------------------
@@ -410,30 +417,7 @@ void FieldVisitor::WriteLeaf(const Value& value, Json& out) {
     const PathToken token(*this, "value");
     Json& held = out["value"];
     auto put = [&]<class T>(std::in_place_type_t<T>) { Write(*value.TryGet<T>(), held); };
-    switch (value.type()) {
-        case ValueType::None: break;
-        case ValueType::Bool: put(std::in_place_type<bool>); break;
-        case ValueType::Int8: put(std::in_place_type<std::int8_t>); break;
-        case ValueType::UInt8: put(std::in_place_type<std::uint8_t>); break;
-        case ValueType::Int16: put(std::in_place_type<std::int16_t>); break;
-        case ValueType::UInt16: put(std::in_place_type<std::uint16_t>); break;
-        case ValueType::Int32: put(std::in_place_type<std::int32_t>); break;
-        case ValueType::UInt32: put(std::in_place_type<std::uint32_t>); break;
-        case ValueType::Int64: put(std::in_place_type<std::int64_t>); break;
-        case ValueType::UInt64: put(std::in_place_type<std::uint64_t>); break;
-        case ValueType::Float: put(std::in_place_type<float>); break;
-        case ValueType::Double: put(std::in_place_type<double>); break;
-        case ValueType::String: put(std::in_place_type<std::string>); break;
-        case ValueType::Vector2: put(std::in_place_type<Vector2>); break;
-        case ValueType::Vector3: put(std::in_place_type<Vector3>); break;
-        case ValueType::Vector4: put(std::in_place_type<Vector4>); break;
-        case ValueType::Color: put(std::in_place_type<Color>); break;
-        case ValueType::List: put(std::in_place_type<Value::List>); break;
-        case ValueType::Int32List: put(std::in_place_type<std::vector<std::int32_t>>); break;
-        case ValueType::Int64List: put(std::in_place_type<std::vector<std::int64_t>>); break;
-        case ValueType::StringList: put(std::in_place_type<std::vector<std::string>>); break;
-        case ValueType::Object: put(std::in_place_type<Ref<Object>>); break;
-    }
+    WithHeldType(value.type(), put);
 }
 
 Json FieldVisitor::WriteReference(const Object* target) {

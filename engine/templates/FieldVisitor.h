@@ -95,6 +95,13 @@ struct IsUniquePtr<std::unique_ptr<T>> : std::true_type {};
 template <class T>
 inline constexpr bool kAlwaysFalse = false;
 
+// Types the visitor reads and writes by a function of their own (ReadLeaf, WriteLeaf).
+template <class T>
+inline constexpr bool kIsLeaf =
+    std::is_same_v<T, bool> || std::is_floating_point_v<T> || std::is_same_v<T, std::string> ||
+    std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
+    std::is_same_v<T, Color> || std::is_same_v<T, Quaternion> || std::is_same_v<T, Value>;
+
 }  // namespace detail
 
 class FieldVisitor {
@@ -242,11 +249,7 @@ private:
 
 template <class T>
 void FieldVisitor::Read(const Json& stored, T& value) {
-    if constexpr (std::is_same_v<T, bool> || std::is_floating_point_v<T> ||
-                  std::is_same_v<T, std::string> || std::is_same_v<T, Vector2> ||
-                  std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
-                  std::is_same_v<T, Color> || std::is_same_v<T, Quaternion> ||
-                  std::is_same_v<T, Value>) {
+    if constexpr (detail::kIsLeaf<T>) {
         ReadLeaf(stored, value);
     } else if constexpr (std::is_enum_v<T>) {
         std::underlying_type_t<T> raw{};
@@ -321,11 +324,7 @@ void FieldVisitor::Read(const Json& stored, T& value) {
 
 template <class T>
 void FieldVisitor::Write(const T& value, Json& out) {
-    if constexpr (std::is_same_v<T, bool> || std::is_floating_point_v<T> ||
-                  std::is_same_v<T, std::string> || std::is_same_v<T, Vector2> ||
-                  std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
-                  std::is_same_v<T, Color> || std::is_same_v<T, Quaternion> ||
-                  std::is_same_v<T, Value>) {
+    if constexpr (detail::kIsLeaf<T>) {
         WriteLeaf(value, out);
     } else if constexpr (std::is_enum_v<T>) {
         Write(static_cast<std::underlying_type_t<T>>(value), out);
