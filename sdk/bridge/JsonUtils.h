@@ -291,7 +291,11 @@ void MapObject(const Json& token, T& target, std::string& report) {
         }
         target = std::move(map);
     } else {
-        for (const auto& [name, item] : token.items()) {
+        for (const auto& entry : token.items()) {
+            // Named references rather than a structured binding: the field lambda below
+            // captures them, which clang before 16 refuses for bindings.
+            const std::string& name = entry.key();
+            const Json& item = entry.value();
             bool found = false;
             if constexpr (Record<T>) {
                 ForEachField<T>([&](const auto& field) {
