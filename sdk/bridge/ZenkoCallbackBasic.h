@@ -119,20 +119,27 @@ std::string EnumOrNumberText(const C& value) {
     }
 }
 
-// How a typed value shows in the callbacks' log lines: bools as true or false, texts and
-// numbers as themselves, any values as their JSON (a string without quotes), records by their
-// type name.
+// How a typed value shows in the callbacks' log lines: bools as true or false, numbers as
+// themselves, any values as their JSON (in their log form), records by their type name. A bare
+// text shows only its size: nothing tells whether it is a credential (the token-update callback
+// receives the token itself), so it is treated as one.
+inline std::string TextBySize(std::size_t size) {
+    return "[text of " + std::to_string(size) + " bytes]";
+}
+
 template <class C>
 std::string CallbackTextForm(const C& value) {
     namespace jd = JsonAOT::detail;
     if constexpr (jd::AnyValue<C>) {
-        return value.is_string() ? value.template get<std::string>() : value.dump();
+        return value.is_string()
+                   ? TextBySize(value.template get_ref<const std::string&>().size())
+                   : value.dump(-1, ' ', false, JsonAOT::Json::error_handler_t::replace);
     } else if constexpr (jd::Bool<C>) {
         return value ? "true" : "false";
     } else if constexpr (jd::Char<C>) {
         return std::string(1, value);
     } else if constexpr (jd::Text<C>) {
-        return value;
+        return TextBySize(value.size());
     } else if constexpr (jd::Number<C>) {
         return EnumOrNumberText(value);
     } else {

@@ -226,10 +226,26 @@ TEST_F(CallbackObjectTest, TypedJsonFormsTakeTheValueAsItIs) {
         [&](const std::string& v) { seen.push_back(v); },
         [&](const std::string& v) { seen.push_back("s:" + v); });
     callback.onCommonResult(std::string("abc"));
-    callback.onCommonResultStable(std::string("def"));
-    EXPECT_EQ(seen, (std::vector<std::string>{"abc", "s:def"}));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"DEBUG common callback for type C:abc",
-                                                 "DEBUG stable common callback for type C: def"}));
+    callback.onCommonResultStable(std::string("defg"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"abc", "s:defg"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "DEBUG common callback for type C:[text of 3 bytes]",
+                           "DEBUG stable common callback for type C: [text of 4 bytes]",
+                       }));
+}
+
+TEST_F(CallbackObjectTest, JsonCallbackLinesShowNoCredential) {
+    // The token-update callback receives the token itself, as a bare text.
+    ZenkoCallbackBasic<std::string> token([](const std::string&) {});
+    token.onCommonResult(Json("t0ken-secret"));
+    token.onCommonResultStable(Json("t0ken-secret"));
+    token.onCommonResult(std::string("t0ken-secret"));
+    ZenkoCallbackBasic<Json> any([](const Json&) {});
+    any.onCommonResult(Json::parse(R"({"user":"one","token":"t0ken-secret"})"));
+    any.onCommonResult(Json("t0ken-secret"));
+    EXPECT_TRUE(capture->Contains(R"("user":"one")"));
+    EXPECT_TRUE(capture->Contains("[text of 12 bytes]"));
+    EXPECT_TRUE(bridge_test::NoLineContains(capture.sink(), "t0ken-secret"));
 }
 
 }  // namespace
