@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BridgeLogLines.h"
+#include "BridgeTestSupport.h"
 #include "engine/core/Log.h"
 #include "sdk/bridge/ZenkoSDKApiConstant.h"
 #include "sdk/schema/NeboMessageResult.pb.h"
@@ -27,13 +27,7 @@ Result SomeResult() {
     return result;
 }
 
-RestLoginData LoginWithSecrets() {
-    RestLoginData login;
-    login.mutable_userinfo()->set_username("player one");
-    login.mutable_userinfo()->set_session("s3ss10n-secret");
-    login.mutable_userinfo()->mutable_u8token()->set_extension("t0ken-secret");
-    return login;
-}
+using bridge_test::LoginWithSecrets;
 
 template <class M>
 Any Packed(const M& message) {
@@ -42,13 +36,7 @@ Any Packed(const M& message) {
     return any;
 }
 
-class CallbackObjectTest : public ::testing::Test {
-protected:
-    std::vector<std::string> Lines() { return bridge_test::ShortLines(capture.sink()); }
-
-    bridge_test::ScopedDebugLevel level;
-    engine::ScopedLogCapture capture;
-};
+using CallbackObjectTest = bridge_test::BridgeLogTest;
 
 TEST_F(CallbackObjectTest, TypedProtoCallbackActsOnlyOnAnAnyOfItsType) {
     Any corrupt = Packed(SomeResult());

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "BridgeLogLines.h"
+#include "BridgeTestSupport.h"
 #include "engine/core/Log.h"
 #include "sdk/bridge/ZenkoCallbackBasic.h"
 #include "sdk/bridge/ZenkoSDKApiConstant.h"

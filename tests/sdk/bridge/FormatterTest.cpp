@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "BridgeLogLines.h"
+#include "BridgeTestSupport.h"
 #include "engine/core/Log.h"
 #include "sdk/bridge/ZenkoSDKApiConstant.h"
 #include "sdk/schema/Base64.h"
@@ -30,12 +30,8 @@ BaseObj FirstReport() {
     return envelope;
 }
 
-class FormatterTest : public ::testing::Test {
+class FormatterTest : public bridge_test::BridgeLogTest {
 protected:
-    std::vector<std::string> Lines() { return bridge_test::ShortLines(capture.sink()); }
-
-    bridge_test::ScopedDebugLevel level;
-    engine::ScopedLogCapture capture;
     ProtobufFormatter protobuf;
     JsonFormatter json;
 };

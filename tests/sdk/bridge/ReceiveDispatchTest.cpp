@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BridgeLogLines.h"
+#include "BridgeTestSupport.h"
 #include "engine/core/Log.h"
 #include "sdk/bridge/ZenkoCallbackBasic.h"
 #include "sdk/schema/Base64.h"
@@ -21,13 +21,7 @@ using namespace NeboZenkoSDK_Common;
 using google::protobuf::Any;
 using JsonAOT::Json;
 
-RestLoginData Login() {
-    RestLoginData login;
-    login.mutable_userinfo()->set_username("player one");
-    login.mutable_userinfo()->set_session("s3ss10n-secret");
-    login.mutable_userinfo()->mutable_u8token()->set_extension("t0ken-secret");
-    return login;
-}
+using bridge_test::LoginWithSecrets;
 
 // An answer as the native side sends it: the Result packs the result message.
 BaseObj Answer(std::int32_t eventId, std::int64_t callbackId, const PbMessage* payload = nullptr) {
@@ -54,19 +48,10 @@ PBCallback Recording(Seen& seen) {
 }
 
 // A fresh registry per test, with its own dispatch.
-class ReceiveDispatchTest : public ::testing::Test {
+class ReceiveDispatchTest : public bridge_test::BridgeLogTest {
 protected:
-    std::vector<std::string> Lines() { return bridge_test::ShortLines(capture.sink()); }
-    bool HasLine(const std::string& line) {
-        for (const std::string& l : Lines()) {
-            if (l == line) return true;
-        }
-        return false;
-    }
     std::string Text(const BaseObj& answer) const { return formatter.Serialize(answer); }
 
-    bridge_test::ScopedDebugLevel level;
-    engine::ScopedLogCapture capture;
     ZenkoSDKCallbackPool pool;
     ProtobufReceiveMessage dispatch{pool};
     ProtobufFormatter formatter;
@@ -109,7 +94,7 @@ TEST_F(ReceiveDispatchTest, EachCallbackKindActsOnItsDelivery) {
          {"Any(Result)", "Any(RestLoginData)"},
          0},
     };
-    const RestLoginData login = Login();
+    const RestLoginData login = LoginWithSecrets();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         capture->Clear();
@@ -132,7 +117,7 @@ TEST_F(ReceiveDispatchTest, AnAnswerForARegisteredIdWritesTheQuotedLines) {
     for (int i = 0; i < 4; ++i)
         pool.AddCallback<Result>(std::make_shared<ZenkoCallbackBasicIMessage>());
     pool.AddCallback<Result>(std::make_shared<ZenkoCallbackBasicProto<Result>>());
-    const RestLoginData login = Login();
+    const RestLoginData login = LoginWithSecrets();
     BaseObj answer = Answer(X_01_00_01_00001, 5, &login);
     capture->Clear();
     dispatch.OnReceived(answer);
@@ -197,7 +182,7 @@ TEST_F(ReceiveDispatchTest, AnUnknownIdFallsBackToTheEventsLastCallback) {
     pool.AddCallbackIdByPBEventId(X_01_00_01_00001, pool.AddCallback<Result>(callback));
     capture->Clear();
 
-    const RestLoginData login = Login();
+    const RestLoginData login = LoginWithSecrets();
     BaseObj answer = Answer(X_01_00_01_00001, 9, &login);
     EXPECT_EQ(dispatch.OnReceived(answer), callback);
     EXPECT_EQ(answer.callbackid(), 2);
@@ -223,7 +208,7 @@ TEST_F(ReceiveDispatchTest, NoCallbackForTheIdNorTheEventDeliversNothing) {
     Seen seen;
     pool.AddCallbackIdByPBEventId(X_01_00_02_00001, pool.AddCallback<Result>(Recording(seen)));
     capture->Clear();
-    const RestLoginData login = Login();
+    const RestLoginData login = LoginWithSecrets();
     BaseObj answer = Answer(X_01_00_01_00001, 9, &login);
     EXPECT_EQ(dispatch.OnReceived(answer), nullptr);
     EXPECT_TRUE(seen.empty());
@@ -269,7 +254,7 @@ TEST_F(ReceiveDispatchTest, TheActionTableDecidesTheEventLine) {
          "DEBUG 开始执行事件:401 的回调",
          {"own Any(Result)", "own Any(RestLoginData)"}},
     };
-    const RestLoginData login = Login();
+    const RestLoginData login = LoginWithSecrets();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProtobufReceiveMessage table(pool);
@@ -306,7 +291,7 @@ TEST_F(ReceiveDispatchTest, MalformedAnswersAreLoggedAndDropped) {
     // An empty answer decodes to an empty envelope of event 0: make that event find the
     // callback, so that only the missing baseData keeps it from being delivered.
     pool.AddCallbackIdByPBEventId(Error, id);
-    const RestLoginData login = Login();
+    const RestLoginData login = LoginWithSecrets();
     const std::string good = Text(Answer(X_01_00_01_00001, id, &login));
     const std::string bytes = *sdk::schema::Base64Decode(good);
     BaseObj withoutBaseData;
@@ -350,7 +335,7 @@ TEST_F(ReceiveDispatchTest, CredentialsInAnAnswerReachNoLine) {
     const std::int64_t typed =
         pool.AddCallback<RestLoginData>(std::make_shared<ZenkoCallbackBasicProto<RestLoginData>>());
     const std::int64_t untyped = pool.AddCallback<Result>(Recording(seen));
-    const RestLoginData login = Login();
+    const RestLoginData login = LoginWithSecrets();
     for (std::int64_t id : {typed, untyped}) {
         ASSERT_NE(ReceiveAnswer(Text(Answer(X_01_00_01_00001, id, &login)), formatter, dispatch),
                   nullptr);

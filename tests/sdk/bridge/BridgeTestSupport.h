@@ -1,14 +1,18 @@
 #pragma once
-// Reading the bridge's log in tests: the logger's lines as "LEVEL message" (time stamp and tag
-// dropped) and plain engine lines as "engine.Info text", "engine.Warning text", so that a test
-// compares whole sequences in a table.
+// Shared by the bridge's tests: reading the log, where the logger's lines read "LEVEL message"
+// (time stamp and tag dropped) and plain engine lines "engine.Info text", so that a test compares
+// whole sequences in a table; a fixture that captures it; and a login answer with credentials.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "sdk/bridge/ZenkoLogger.h"
+#include "sdk/schema/RestLoginData.pb.h"
 
 namespace bridge_test {
 
@@ -53,5 +57,27 @@ public:
     ScopedDebugLevel(const ScopedDebugLevel&) = delete;
     ScopedDebugLevel& operator=(const ScopedDebugLevel&) = delete;
 };
+
+// Captures the log with every logger line kept.
+class BridgeLogTest : public ::testing::Test {
+protected:
+    std::vector<std::string> Lines() { return ShortLines(capture.sink()); }
+    bool HasLine(const std::string& line) {
+        const std::vector<std::string> lines = Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    ScopedDebugLevel level;
+    engine::ScopedLogCapture capture;
+};
+
+// A login whose user has a name to show and two credentials that no line may show.
+inline RestLoginData LoginWithSecrets() {
+    RestLoginData login;
+    login.mutable_userinfo()->set_username("player one");
+    login.mutable_userinfo()->set_session("s3ss10n-secret");
+    login.mutable_userinfo()->mutable_u8token()->set_extension("t0ken-secret");
+    return login;
+}
 
 }  // namespace bridge_test
