@@ -94,40 +94,44 @@ AsyncLoop::~AsyncLoop() {
 void AsyncLoop::PollWaits(int frame) {
     if (m_waits.empty()) return;
     const double now[] = {Now(TimeBase::Scaled), Now(TimeBase::Unscaled), Now(TimeBase::Realtime)};
-    std::vector<LoopWait> polling = std::move(m_waits);
-    m_waits.clear();  // predicates may begin new waits: they gather here
-    m_keptWaits.clear();
-    for (LoopWait& wait : polling) {
+    // Compacted in place, in order, so that waits over together resume in the order they began.
+    // Predicates may begin new waits: those are appended past `count` and kept as they are.
+    const std::size_t count = m_waits.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
         WaitEnd end = WaitEnd::Pending;
-        if (wait.token.IsCancellationRequested()) {
+        std::exception_ptr error;
+        if (m_waits[i].token != nullptr && m_waits[i].token->IsCancellationRequested()) {
             end = WaitEnd::Canceled;
-        } else if (wait.frame >= frame) {
+        } else if (m_waits[i].frame >= frame) {
             end = WaitEnd::Pending;
-        } else if (wait.timed) {
-            if (Reached(now[static_cast<int>(wait.base)], wait.deadline)) end = WaitEnd::Done;
-        } else if (wait.until) {
+        } else if (m_waits[i].timed) {
+            if (Reached(now[static_cast<int>(m_waits[i].base)], m_waits[i].deadline)) {
+                end = WaitEnd::Done;
+            }
+        } else if (m_waits[i].until != nullptr) {
             try {
-                if (wait.until()) end = WaitEnd::Done;
+                if ((*m_waits[i].until)()) end = WaitEnd::Done;  // may grow the list
             } catch (...) {
-                wait.outcome->error = std::current_exception();
+                error = std::current_exception();
                 end = WaitEnd::Failed;
             }
         } else {
             end = WaitEnd::Done;
         }
+        LoopWait& wait = m_waits[i];
         if (end == WaitEnd::Pending) {
-            m_keptWaits.push_back(std::move(wait));
+            if (kept != i) m_waits[kept] = std::move(wait);
+            ++kept;
         } else {
             wait.outcome->end = end;
+            wait.outcome->error = std::move(error);
             m_ready.push_back(wait.handle);
         }
     }
-    // Older waits first, so that waits due together resume in the order they began.
-    for (LoopWait& wait : m_waits) m_keptWaits.push_back(std::move(wait));
-    m_waits.swap(m_keptWaits);
-    m_keptWaits.clear();
-    polling.clear();
-    m_keptWaits.swap(polling);  // keep one buffer's capacity for the next frame
+    if (kept == count) return;
+    for (std::size_t i = count; i < m_waits.size(); ++i) m_waits[kept++] = std::move(m_waits[i]);
+    m_waits.resize(kept);
 }
 
 std::uint64_t AsyncLoop::AddTimer(TimeBase base, double seconds, std::function<void()> fire) {

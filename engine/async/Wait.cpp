@@ -12,13 +12,15 @@ namespace engine {
 namespace detail {
 namespace {
 
-// Suspends its coroutine on the loop until the wait it describes is over.
+// Suspends its coroutine on the loop until the wait it describes is over. It holds the token and
+// the predicate that the loop's entry points to.
 class LoopWaitAwaiter {
 public:
-    explicit LoopWaitAwaiter(LoopWait wait) : m_wait(std::move(wait)) {}
+    LoopWaitAwaiter(LoopWait wait, CancellationToken token, std::function<bool()> until = {})
+        : m_wait(wait), m_token(std::move(token)), m_until(std::move(until)) {}
 
     bool await_ready() {
-        if (m_wait.token.IsCancellationRequested()) {
+        if (m_token.IsCancellationRequested()) {
             m_outcome.end = WaitEnd::Canceled;
             return true;
         }
@@ -30,9 +32,9 @@ public:
             m_outcome.end = WaitEnd::Canceled;
             return true;
         }
-        if (m_wait.until) {
+        if (m_until) {
             try {
-                if (m_wait.until()) m_outcome.end = WaitEnd::Done;
+                if (m_until()) m_outcome.end = WaitEnd::Done;
             } catch (...) {
                 m_outcome.error = std::current_exception();
                 m_outcome.end = WaitEnd::Failed;
@@ -44,8 +46,10 @@ public:
     void await_suspend(std::coroutine_handle<> handle) {
         m_wait.handle = handle;
         m_wait.outcome = &m_outcome;
+        m_wait.token = m_token.CanBeCanceled() ? &m_token : nullptr;
+        m_wait.until = m_until ? &m_until : nullptr;
         m_wait.frame = Time::frameCount();
-        m_loop->AddWait(std::move(m_wait));
+        m_loop->AddWait(m_wait);
     }
 
     void await_resume() const {
@@ -59,6 +63,8 @@ public:
 
 private:
     LoopWait m_wait;
+    CancellationToken m_token;
+    std::function<bool()> m_until;
     WaitOutcome m_outcome;
     AsyncLoop* m_loop = nullptr;
 };
@@ -77,8 +83,7 @@ Task<void> DelayIn(TimeBase base, double seconds, CancellationToken token, const
     wait.timed = true;
     wait.base = base;
     wait.deadline = Now(base) + seconds;
-    wait.token = std::move(token);
-    LoopWaitAwaiter awaiter(std::move(wait));
+    LoopWaitAwaiter awaiter(wait, std::move(token));
     co_await awaiter;
 }
 
@@ -91,9 +96,7 @@ void ThrowIfGone(const Ref<Object>& owner) {
 }  // namespace detail
 
 Task<void> NextFrame(CancellationToken token) {
-    detail::LoopWait wait;
-    wait.token = std::move(token);
-    detail::LoopWaitAwaiter awaiter(std::move(wait));
+    detail::LoopWaitAwaiter awaiter(detail::LoopWait{}, std::move(token));
     co_await awaiter;
 }
 
@@ -114,10 +117,7 @@ Task<void> WaitUntil(std::function<bool()> predicate, CancellationToken token) {
         Log::Error("WaitUntil: no condition to wait for; no wait");
         co_return;
     }
-    detail::LoopWait wait;
-    wait.until = std::move(predicate);
-    wait.token = std::move(token);
-    detail::LoopWaitAwaiter awaiter(std::move(wait));
+    detail::LoopWaitAwaiter awaiter(detail::LoopWait{}, std::move(token), std::move(predicate));
     co_await awaiter;
 }
 

@@ -37,15 +37,17 @@ struct WaitOutcome {
     std::exception_ptr error;
 };
 
+// A pending wait. What it points to lives in the awaiter, inside the suspended frame, so the
+// entry itself is a few plain words (the loop moves many of them every frame).
 struct LoopWait {
     std::coroutine_handle<> handle;
-    WaitOutcome* outcome = nullptr;  // in the awaiter, inside the waiting frame
-    int frame = 0;                   // the frame it began in: never over in it
+    WaitOutcome* outcome = nullptr;
+    const CancellationToken* token = nullptr;
+    const std::function<bool()>* until = nullptr;  // polled once per frame when set
+    double deadline = 0.0;
+    int frame = 0;  // the frame it began in: never over in it
     bool timed = false;
     TimeBase base = TimeBase::Scaled;
-    double deadline = 0.0;
-    std::function<bool()> until;  // polled once per frame when set
-    CancellationToken token;
 };
 
 class AsyncLoop {
@@ -116,7 +118,6 @@ private:
     void EndRoutine(std::size_t index);
 
     std::vector<LoopWait> m_waits;
-    std::vector<LoopWait> m_keptWaits;  // reused by PollWaits
     std::vector<std::coroutine_handle<>> m_ready;
     std::vector<std::coroutine_handle<>> m_resuming;  // reused by DrainReady
     bool m_draining = false;
