@@ -16,16 +16,6 @@ namespace {
 
 thread_local int t_closingLoops = 0;
 
-std::string DescribeException(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 std::string Describe(const Component* owner) {
     if (owner == nullptr) return "a destroyed component";
     return owner->TypeName() + " on \"" + owner->name() + "\"";
@@ -198,7 +188,7 @@ void AsyncLoop::ResumeRoutine(std::size_t index) {
         if (const std::exception_ptr error = routine.promise().m_error) {
             const Component* owner = entry.owner.Get();
             Log::Error("Routine of " + Describe(owner) +
-                           " ended with an exception: " + DescribeException(error),
+                           " ended with an exception: " + ExceptionText(error),
                        owner);
         }
         EndRoutine(index);
@@ -305,7 +295,7 @@ void AsyncLoop::RunInvokes(int frame) {
             method->call(*owner);
         } catch (...) {
             Log::Error("Invoke of " + call.method + " on " + Describe(owner) +
-                           " failed: " + DescribeException(std::current_exception()),
+                           " failed: " + ExceptionText(std::current_exception()),
                        owner);
         }
     }

@@ -48,15 +48,19 @@ bool IsCancellation(const std::exception_ptr& error) noexcept {
     }
 }
 
-void ReportUnobserved(const std::exception_ptr& error) noexcept {
-    if (!error || IsCancellation(error)) return;
+std::string ExceptionText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        Log::Error(std::string("Unobserved task exception: ") + e.what());
+        return e.what();
     } catch (...) {
-        Log::Error("Unobserved task exception: unknown exception");
+        return "unknown exception";
     }
+}
+
+void ReportUnobserved(const std::exception_ptr& error) noexcept {
+    if (!error || IsCancellation(error)) return;
+    Log::Error("Unobserved task exception: " + ExceptionText(error));
 }
 
 }  // namespace detail

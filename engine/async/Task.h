@@ -55,6 +55,7 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -78,6 +79,8 @@ bool HandOver(std::coroutine_handle<> next) noexcept;
 // Logs an exception nobody observed; cancellations are not logged.
 void ReportUnobserved(const std::exception_ptr& error) noexcept;
 bool IsCancellation(const std::exception_ptr& error) noexcept;
+// The message of an exception, for log lines ("unknown exception" when it is no std::exception).
+std::string ExceptionText(const std::exception_ptr& error);
 
 // ---- Promise ----------------------------------------------------------------------------------
 class TaskPromiseBase {

@@ -83,10 +83,9 @@ struct PlayContext {
 void RunCallback(const std::function<void()>& callback, const char* what) {
     try {
         callback();
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Tween ") + what + " failed: " + e.what());
     } catch (...) {
-        Log::Error(std::string("Tween ") + what + " failed: unknown exception");
+        Log::Error(std::string("Tween ") + what +
+                   " failed: " + ExceptionText(std::current_exception()));
     }
 }
 

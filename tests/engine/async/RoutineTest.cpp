@@ -43,8 +43,7 @@ protected:
     Runner* runner = engine::SceneObject::Create("Runner")->AddComponent<Runner>();
 };
 
-// ---- Waits
-// ----------------------------------------------------------------------------------------
+// ---- Waits --------------------------------------------------------------------------------------
 
 Routine WaitOnce(std::vector<int>* frames, int kind, double seconds) {
     frames->push_back(Time::frameCount());
@@ -106,8 +105,7 @@ TEST_F(RoutineTest, WaitsUntilATaskHasCompleted) {
     EXPECT_FALSE(handle.IsRunning());
 }
 
-// ---- Ending routines
-// -----------------------------------------------------------------------------
+// ---- Ending routines ----------------------------------------------------------------------------
 
 Routine TouchAfterASecond(Runner* owner, bool* resumed) {
     co_yield engine::WaitForSeconds(1.0);
@@ -183,8 +181,7 @@ TEST_F(RoutineTest, StartingWithoutAnOwnerIsRefused) {
     EXPECT_TRUE(log->Contains("StartRoutine: a routine needs the component that owns it"));
 }
 
-// ---- Invoking by name
-// ----------------------------------------------------------------------------
+// ---- Invoking by name ---------------------------------------------------------------------------
 
 TEST(Invoke, CallsTheNamedMethodAfterADelayOfScaledTime) {
     struct Case {

@@ -157,8 +157,7 @@ TEST_F(TaskTest, ForgottenAndDroppedTasksRunToTheirEnd) {
     EXPECT_EQ(counter, 2);
 }
 
-// ---- Stack depth
-// ---------------------------------------------------------------------------------
+// ---- Stack depth --------------------------------------------------------------------------------
 
 Task<long> SumOfSynchronousCompletions(int count) {
     co_await engine::NextFrame();  // run inside the engine's resumption, as real code does
@@ -195,8 +194,7 @@ TEST_F(TaskTest, ChainOf100000SynchronousCompletionsKeepsTheStackFlat) {
     EXPECT_EQ(chain.back().Result(), kCount);
 }
 
-// ---- When all
-// ------------------------------------------------------------------------------------
+// ---- When all -----------------------------------------------------------------------------------
 
 Task<int> ValueAfterFrames(int frames, int value) {
     for (int i = 0; i < frames; ++i) co_await engine::NextFrame();
@@ -234,8 +232,7 @@ TEST_F(TaskTest, WhenAllThrowsTheFirstFailureInOrderOnceAllHaveEnded) {
     }
 }
 
-// ---- Misuse and the end of the frame loop
-// --------------------------------------------------------
+// ---- Misuse and the end of the frame loop -------------------------------------------------------
 
 Task<std::string> AwaitEmpty() {
     Task<int> empty;

@@ -21,8 +21,7 @@ using engine::Time;
 
 class WaitTest : public AsyncTest {};
 
-// ---- Delays
-// ---------------------------------------------------------------------------------------
+// ---- Delays -------------------------------------------------------------------------------------
 
 TEST(Delay, CountsTheRightClock) {
     enum class Kind { Scaled, Unscaled, Realtime };
@@ -110,8 +109,7 @@ TEST_F(WaitTest, WaitUntilEndsWithThePredicatesException) {
     EXPECT_THROW(wait.Result(), std::runtime_error);
 }
 
-// ---- Cancellation
-// ---------------------------------------------------------------------------------
+// ---- Cancellation -------------------------------------------------------------------------------
 
 Task<std::string> TellCancellationApart(engine::CancellationToken token) {
     try {
@@ -166,8 +164,7 @@ TEST_F(WaitTest, ACancelledTaskReportsItselfAsCancelled) {
     EXPECT_THROW(delay.Result(), engine::OperationCanceled);
 }
 
-// ---- Guarding a wait by its owner
-// -----------------------------------------------------------------
+// ---- Guarding a wait by its owner ---------------------------------------------------------------
 
 class Door : public engine::Component {
 public:

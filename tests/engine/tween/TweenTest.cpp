@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,7 @@ using engine::Time;
 using engine::Transform;
 using engine::Tween;
 
-// ---- Eases
-// ----------------------------------------------------------------------------------------
+// ---- Eases --------------------------------------------------------------------------------------
 
 TEST(Ease, EveryEaseRunsFromZeroToOne) {
     for (int e = static_cast<int>(Ease::Linear); e <= static_cast<int>(Ease::InOutBounce); ++e) {
@@ -77,8 +77,7 @@ TEST(Ease, KnownValuesOfTheFamily) {
     }
 }
 
-// ---- Fixture
-// -------------------------------------------------------------------------------------
+// ---- Fixture ------------------------------------------------------------------------------------
 
 class TweenTest : public ::testing::Test {
 protected:
@@ -91,8 +90,7 @@ protected:
     engine::Player player;
 };
 
-// ---- Scale tweens
-// --------------------------------------------------------------------------------
+// ---- Scale tweens -------------------------------------------------------------------------------
 
 TEST_F(TweenTest, AScaleTweenFollowsItsEaseAndEndsExactlyOnItsValue) {
     struct Case {
@@ -147,8 +145,7 @@ TEST_F(TweenTest, LoopsRestartFromTheStartValue) {
     EXPECT_EQ(completions, 1);
 }
 
-// ---- Sequences
-// -----------------------------------------------------------------------------------
+// ---- Sequences ----------------------------------------------------------------------------------
 
 TEST_F(TweenTest, ALoopingSequenceOfIntervalsRunsItsCallbacksAtTheRightTimes) {
     // A status line: "t", "t.", "t..", "t..." 0.25 s apart, then a 0.5 s pause; for ever.
@@ -239,8 +236,7 @@ TEST_F(TweenTest, ASequenceIsBuiltOnlyBeforeItPlaysAndTakesOnlyNewTweens) {
     EXPECT_DOUBLE_EQ(sequence.Duration(), 1.0);
 }
 
-// ---- Ending
-// --------------------------------------------------------------------------------------
+// ---- Ending -------------------------------------------------------------------------------------
 
 TEST_F(TweenTest, KillStopsWhereItStandsOrPlaysToTheEnd) {
     struct Case {
@@ -363,6 +359,22 @@ TEST_F(TweenTest, ACallbackThatKillsItsSequenceStopsTheRest) {
     EXPECT_EQ(calls, (std::vector<int>{1, 2}));
     EXPECT_FALSE(sequence.IsActive());
     EXPECT_FALSE(sequence.IsComplete());
+}
+
+TEST_F(TweenTest, ACallbackThatThrowsIsLoggedAndTheTweensGoOn) {
+    engine::ScopedLogCapture log;
+    Transform* panel = NewTransform();
+    std::vector<int> calls;
+    engine::Sequence sequence = engine::NewSequence();
+    sequence.AppendCallback([] { throw std::runtime_error("text missing"); })
+        .AppendInterval(0.1)
+        .AppendCallback([&] { calls.push_back(2); });
+    Tween later = engine::ScaleTo(panel, 2.0f, 0.2);  // updated after the sequence, same frame
+    player.AdvanceSeconds(0.5, 0.05);
+    EXPECT_TRUE(log->Contains("Tween callback failed: text missing"));
+    EXPECT_EQ(calls, std::vector<int>{2});
+    EXPECT_TRUE(sequence.IsComplete());
+    EXPECT_EQ(panel->localScale().x, 2.0f);
 }
 
 }  // namespace
