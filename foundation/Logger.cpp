@@ -1,0 +1,102 @@
+#include "foundation/Logger.h"
+
+#include <cstddef>
+
+namespace LumoFramework::detail {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+void SkipSpaces(std::string_view text, std::size_t& at) {
+    while (at < text.size() && text[at] == ' ') ++at;
+}
+
+// Reads decimal digits into `value`; false when there are none or the number is absurdly large.
+bool ReadNumber(std::string_view text, std::size_t& at, std::size_t& value) {
+    const std::size_t start = at;
+    value = 0;
+    while (at < text.size() && IsDigit(text[at])) {
+        // Widths and indexes beyond this are no real use and would only risk an overflow.
+        if (value > 1000000) return false;
+        value = value * 10 + static_cast<std::size_t>(text[at] - '0');
+        ++at;
+    }
+    return at > start;
+}
+
+// Characters, not bytes: continuation bytes of UTF-8 do not count.
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+std::optional<std::string> CompositeFormat(std::string_view format,
+                                           std::span<const std::string> args) {
+    std::string out;
+    out.reserve(format.size());
+    std::size_t at = 0;
+    while (at < format.size()) {
+        const char c = format[at];
+        if (c == '}') {
+            if (at + 1 < format.size() && format[at + 1] == '}') {
+                out.push_back('}');
+                at += 2;
+                continue;
+            }
+            return std::nullopt;  // a lone closing brace
+        }
+        if (c != '{') {
+            out.push_back(c);
+            ++at;
+            continue;
+        }
+        if (at + 1 < format.size() && format[at + 1] == '{') {
+            out.push_back('{');
+            at += 2;
+            continue;
+        }
+        // {index[,alignment][:format]}
+        ++at;
+        std::size_t index = 0;
+        if (!ReadNumber(format, at, index) || index >= args.size()) return std::nullopt;
+        SkipSpaces(format, at);
+        bool leftAligned = false;
+        std::size_t width = 0;
+        if (at < format.size() && format[at] == ',') {
+            ++at;
+            SkipSpaces(format, at);
+            if (at < format.size() && format[at] == '-') {
+                leftAligned = true;
+                ++at;
+            }
+            if (!ReadNumber(format, at, width)) return std::nullopt;
+            SkipSpaces(format, at);
+        }
+        if (at < format.size() && format[at] == ':') {
+            // A format string for the argument: the argument is already text, so it is skipped.
+            while (at < format.size() && format[at] != '}') {
+                if (format[at] == '{') return std::nullopt;
+                ++at;
+            }
+        }
+        if (at >= format.size() || format[at] != '}') return std::nullopt;
+        ++at;
+        const std::string& arg = args[index];
+        const std::size_t length = CharacterCount(arg);
+        const std::size_t padding = width > length ? width - length : 0;
+        if (!leftAligned) out.append(padding, ' ');
+        out += arg;
+        if (leftAligned) out.append(padding, ' ');
+    }
+    return out;
+}
+
+}  // namespace LumoFramework::detail
