@@ -5,13 +5,21 @@
 // late-frame sweep and must not keep: the sweep empties every list handed out since the last one
 // and hands them out again. The pool owns the lists; Get() returns a reference.
 //
-// The sweep is AutoListPool<>::LateUpdateRecycle(). The engine layer calls it from the late
-// update of a hidden scene object that it places at every scene load; it is cheap in a frame in
-// which no scratch list was taken.
+// The sweep is AutoListPool<>::LateUpdateRecycle(), run by the late update of the AutoListPool<>
+// component. When a player starts, before its first scene, a scene-load handler is registered;
+// at every scene load it places a hidden scene object "AutoListPool" carrying that component in
+// the loaded scene (it goes with the scene). The sweep is cheap in a frame in which no scratch
+// list was taken, and runs once per frame however many such objects there are.
 
 #include <cstddef>
 #include <memory>
 #include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class Scene;
+}
 
 namespace LumoFramework {
 
@@ -19,10 +27,15 @@ template <class T = void>
 class AutoListPool;
 
 // The shared part: every per-type pool ever made, and whether one handed out a list since the
-// last sweep.
+// last sweep; and the component whose late update sweeps.
 template <>
-class AutoListPool<void> {
+class AutoListPool<void> final : public engine::Component {
 public:
+    void LateUpdate() override { LateUpdateRecycle(); }
+
+    // The scene-load handler: places the hidden sweeping object in the active scene.
+    static void OnSceneLoaded(engine::Scene& scene);
+
     class Recycler {
     public:
         virtual ~Recycler() = default;

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "tests/foundation/FoundationTestSupport.h"
+
 namespace {
 
 using namespace LumoFramework;
@@ -42,6 +48,62 @@ TEST(AutoListPool, ListStaysUntouchedWhenNoneWasTakenSinceTheSweep) {
     list.push_back('a');
     AutoListPool<>::LateUpdateRecycle();
     EXPECT_EQ(list.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace LumoFramework;
+
+// Takes a scratch list every frame and fills it, as a per-frame caller does.
+class ScratchUser : public engine::Component {
+public:
+    void Update() override {
+        std::vector<int>& list = AutoListPool<int>::Get();
+        list = {1, 2, 3};
+        taken = &list;
+        sizeInUpdate = list.size();
+    }
+    std::vector<int>* taken = nullptr;
+    std::size_t sizeInUpdate = 0;
+};
+
+std::vector<engine::SceneObject*> SweepersOf(const engine::Scene& scene) {
+    std::vector<engine::SceneObject*> found;
+    for (engine::SceneObject* root : scene.GetRootObjects()) {
+        if (root->name() == "AutoListPool") found.push_back(root);
+    }
+    return found;
+}
+
+using AutoListPoolScene = foundationtest::PlayerTest;
+
+TEST_F(AutoListPoolScene, EveryLoadedScenePlacesAHiddenObjectThatSweepsAfterUpdate) {
+    engine::Scene* first = engine::SceneManager::GetActiveScene();
+    ASSERT_EQ(SweepersOf(*first).size(), 1u);
+    engine::SceneObject* sweeper = SweepersOf(*first).front();
+    EXPECT_TRUE(engine::HasFlags(sweeper->hideFlags(), engine::HideFlags::HideInHierarchy));
+    EXPECT_FALSE(sweeper->isKeptAcrossLoads());
+    engine::Ref<engine::SceneObject> firstSweeper(sweeper);
+
+    auto* user = engine::SceneObject::Create("User")->AddComponent<ScratchUser>();
+    player.StepFrames(1);
+    ASSERT_NE(user->taken, nullptr);
+    EXPECT_EQ(user->sizeInUpdate, 3u);
+    EXPECT_TRUE(user->taken->empty());
+
+    ScratchUser* next = nullptr;
+    engine::SceneManager::LoadScene("Next", [&next](engine::Scene&) {
+        next = engine::SceneObject::Create("User")->AddComponent<ScratchUser>();
+    });
+    player.StepFrames(2);
+    EXPECT_EQ(firstSweeper.Get(), nullptr);  // went with its scene
+    EXPECT_EQ(SweepersOf(*engine::SceneManager::GetActiveScene()).size(), 1u);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->taken, nullptr);
+    EXPECT_EQ(next->sizeInUpdate, 3u);
+    EXPECT_TRUE(next->taken->empty());
 }
 
 }  // namespace
