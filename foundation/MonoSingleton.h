@@ -68,46 +68,29 @@ private:
 };
 
 namespace detail {
+
 // "非运行时 禁止调用"
 void LogNotPlaying();
-}  // namespace detail
+// The error of a scene singleton's Inst() without an instance.
+void LogNoSceneInstance(const std::string& typeName);
+// "<typeName>是单例组件，不能在场景中存在多个"
+void LogDuplicateSceneInstance(const std::string& typeName);
 
+// What both component singletons of class T share: the held instance, and its release when its
+// component is destroyed.
 template <class T>
-class MonoSingleton : public DisposerMonoSingleton {
+class MonoSingletonOf : public DisposerMonoSingleton {
 public:
-    // The instance; created on the first access while playing and while the registry is open,
-    // else none (logged). OnUseSingleton() runs on every access that yields one.
-    static T* Inst() {
-        T* inst = Slot().Get();
-        if (inst == nullptr) {
-            if (!UIOperationHelper::IsPlaying()) {
-                detail::LogNotPlaying();
-                return nullptr;
-            }
-            if (SingletonMgr::Disposing()) {
-                detail::LogSingletonRefused(detail::SimpleTypeName<T>());
-                return nullptr;
-            }
-            engine::SceneObject* holder = engine::SceneObject::Create();
-            if (holder == nullptr) return nullptr;  // no player runs: logged by the engine
-            inst = holder->AddComponent<T>();
-            if (inst == nullptr) {  // it destroyed itself at creation
-                engine::Object::Destroy(holder);
-                return nullptr;
-            }
-            Slot() = engine::Ref<T>(inst);
-            Self(*inst).BecomeInstance(detail::SimpleTypeName<T>());
-        }
-        Self(*inst).OnUseSingleton();
-        return inst;
-    }
     // An instance whose component the engine has destroyed counts as none.
     static bool Exist() { return Slot().Get() != nullptr; }
+    // True when there is no instance; otherwise what the instance's Dispose() answers.
     static bool DisposeInst() {
         T* inst = Slot().Get();
         return inst != nullptr ? inst->Dispose() : true;
     }
 
+    // Unregisters and clears the instance when this component is it; a second component of the
+    // class leaves the instance alone.
     void OnDestroy() final {
         DisposerMonoSingleton::OnDestroy();
         if (Slot().handle() == handle()) {
@@ -117,73 +100,80 @@ public:
     }
 
 protected:
-    bool GetHideAndDontSave() override { return true; }
+    static T* Held() { return Slot().Get(); }
+    static void Hold(T& inst) {
+        Slot() = engine::Ref<T>(&inst);
+        Base(inst).BecomeInstance(SimpleTypeName<T>());
+    }
+    static T* Use(T& inst) {
+        Base(inst).OnUseSingleton();
+        return &inst;
+    }
 
 private:
-    static MonoSingleton& Self(T& inst) { return inst; }
+    static MonoSingletonOf& Base(T& inst) { return inst; }
     static engine::Ref<T>& Slot() {
         static auto* g_Inst = new engine::Ref<T>();
         return *g_Inst;
     }
 };
 
-namespace detail {
-// The error of a scene singleton's Inst() without an instance.
-void LogNoSceneInstance(const std::string& typeName);
-// "<typeName>是单例组件，不能在场景中存在多个"
-void LogDuplicateSceneInstance(const std::string& typeName);
 }  // namespace detail
 
 template <class T>
-class MonoSceneSingleton : public DisposerMonoSingleton {
+class MonoSingleton : public detail::MonoSingletonOf<T> {
+public:
+    // The instance; created on the first access while playing and while the registry is open,
+    // else none (logged). OnUseSingleton() runs on every access that yields one.
+    static T* Inst() {
+        if (T* inst = MonoSingleton::Held()) return MonoSingleton::Use(*inst);
+        if (!UIOperationHelper::IsPlaying()) {
+            detail::LogNotPlaying();
+            return nullptr;
+        }
+        if (SingletonMgr::Disposing()) {
+            detail::LogSingletonRefused(detail::SimpleTypeName<T>());
+            return nullptr;
+        }
+        engine::SceneObject* holder = engine::SceneObject::Create();
+        if (holder == nullptr) return nullptr;  // no player runs: logged by the engine
+        T* inst = holder->AddComponent<T>();
+        if (inst == nullptr) {  // it destroyed itself at creation
+            engine::Object::Destroy(holder);
+            return nullptr;
+        }
+        MonoSingleton::Hold(*inst);
+        return MonoSingleton::Use(*inst);
+    }
+
+protected:
+    bool GetHideAndDontSave() override { return true; }
+};
+
+template <class T>
+class MonoSceneSingleton : public detail::MonoSingletonOf<T> {
 public:
     // The instance placed in a scene; never creates one. None (logged) without one.
     static T* Inst() {
-        T* inst = Slot().Get();
-        if (inst == nullptr) {
-            detail::LogNoSceneInstance(detail::SimpleTypeName<T>());
-            return nullptr;
-        }
-        Self(*inst).OnUseSingleton();
-        return inst;
-    }
-    static bool Exist() { return Slot().Get() != nullptr; }
-    static bool DisposeInst() {
-        T* inst = Slot().Get();
-        return inst != nullptr ? inst->Dispose() : true;
+        if (T* inst = MonoSceneSingleton::Held()) return MonoSceneSingleton::Use(*inst);
+        detail::LogNoSceneInstance(detail::SimpleTypeName<T>());
+        return nullptr;
     }
 
     // Becomes the instance unless the registry is closed (the component stays, but is not the
     // instance) or there is one already (this component's object is destroyed). Creation work of
     // the class goes into OnInitSingleton().
     void Awake() final {
-        const std::string typeName = detail::SimpleTypeName<T>();
         if (SingletonMgr::Disposing()) {
-            detail::LogSingletonRefused(typeName);
+            detail::LogSingletonRefused(detail::SimpleTypeName<T>());
             return;
         }
-        if (Slot().Get() != nullptr) {
-            detail::LogDuplicateSceneInstance(typeName);
-            engine::Object::Destroy(sceneObject());
+        if (MonoSceneSingleton::Held() != nullptr) {
+            detail::LogDuplicateSceneInstance(detail::SimpleTypeName<T>());
+            engine::Object::Destroy(this->sceneObject());
             return;
         }
-        Slot() = engine::Ref<T>(static_cast<T*>(this));
-        BecomeInstance(typeName);
-    }
-
-    void OnDestroy() final {
-        DisposerMonoSingleton::OnDestroy();
-        if (Slot().handle() == handle()) {
-            SingletonMgr::Remove(this);
-            Slot().Reset();
-        }
-    }
-
-private:
-    static MonoSceneSingleton& Self(T& inst) { return inst; }
-    static engine::Ref<T>& Slot() {
-        static auto* g_Inst = new engine::Ref<T>();
-        return *g_Inst;
+        MonoSceneSingleton::Hold(static_cast<T&>(*this));
     }
 };
 

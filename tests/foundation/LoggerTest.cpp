@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -26,15 +27,31 @@ struct LumoFramework::EnumNames<ESide> {
 
 namespace {
 
-using LoggerTest = foundationtest::PlayerTest;
+struct Case {
+    const char* what;
+    std::function<void()> log;
+    LogLevel level;
+    std::string text;
+};
+
+class LoggerTest : public foundationtest::PlayerTest {
+protected:
+    // Each case writes exactly one line, with this context.
+    void ExpectLines(std::span<const Case> cases, const std::string& context) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            capture->Clear();
+            c.log();
+            const std::vector<engine::LogRecord> records = capture->Records();
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].level, c.level);
+            EXPECT_EQ(records[0].text, c.text);
+            EXPECT_EQ(records[0].context, context);
+        }
+    }
+};
 
 TEST_F(LoggerTest, EachFormWritesItsLevelAndText) {
-    struct Case {
-        const char* what;
-        std::function<void()> log;
-        LogLevel level;
-        std::string text;
-    };
     const char* const nullText = nullptr;
     const Case cases[] = {
         {"message", [] { Logger::Log("plain"); }, LogLevel::Info, "plain"},
@@ -68,26 +85,11 @@ TEST_F(LoggerTest, EachFormWritesItsLevelAndText) {
         {"object and message", [] { Logger::LogError(7, "only this"); }, LogLevel::Error,
          "only this"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        capture->Clear();
-        c.log();
-        const std::vector<engine::LogRecord> records = capture->Records();
-        ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].level, c.level);
-        EXPECT_EQ(records[0].text, c.text);
-        EXPECT_EQ(records[0].context, "");
-    }
+    ExpectLines(cases, "");
 }
 
 TEST_F(LoggerTest, ContextFormsLinkTheLineToTheObject) {
     engine::SceneObject* panel = engine::SceneObject::Create("Panel");
-    struct Case {
-        const char* what;
-        std::function<void()> log;
-        LogLevel level;
-        std::string text;
-    };
     const Case cases[] = {
         {"error", [panel] { Logger::LogErrorContext(panel, "坏了"); }, LogLevel::Error, "坏了"},
         {"warning", [panel] { Logger::LogWarningContext(panel, 3); }, LogLevel::Warning, "3"},
@@ -96,16 +98,7 @@ TEST_F(LoggerTest, ContextFormsLinkTheLineToTheObject) {
         {"error format without arguments",
          [panel] { Logger::LogErrorContextFormat(panel, "{0}!"); }, LogLevel::Error, "{0}!"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        capture->Clear();
-        c.log();
-        const std::vector<engine::LogRecord> records = capture->Records();
-        ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].level, c.level);
-        EXPECT_EQ(records[0].text, c.text);
-        EXPECT_EQ(records[0].context, "Panel");
-    }
+    ExpectLines(cases, "Panel");
 }
 
 }  // namespace
