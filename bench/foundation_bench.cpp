@@ -1,14 +1,21 @@
-// Pools against plain allocation, and the priority queue against std::priority_queue.
+// Pools against plain allocation, the priority queue against std::priority_queue, and the
+// manager centre's tick pass.
 
+#include "engine/core/Log.h"
+#include "engine/core/Player.h"
 #include "foundation/CollectionPools.h"
+#include "foundation/MgrCenter.h"
+#include "foundation/MgrSingleton.h"
 #include "foundation/PriorityQueue.h"
 #include "foundation/RefPool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <memory>
 #include <queue>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,6 +92,49 @@ void BM_StdPriorityQueuePushPop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_StdPriorityQueuePushPop)->Unit(benchmark::kMillisecond);
+
+// One manager class per index: managers are singletons, one instance per class.
+template <int N>
+class TickedMgr : public MgrSingleton<TickedMgr<N>>, public IManagerUpdate {
+public:
+    void ManagerUpdate() override { ++ticks; }
+    int ticks = 0;
+};
+
+template <int... N>
+std::vector<IManager*> MakeManagers(std::integer_sequence<int, N...>) {
+    std::vector<IManager*> managers;
+    (managers.push_back([] {
+        auto manager = TickedMgr<N>::Inst();
+        manager->SetEnabled(true);
+        return manager.get();
+    }()),
+     ...);
+    return managers;
+}
+
+// One every-frame pass of the centre over 100 registered, enabled managers (and its sweep for
+// disposed ones), without the rest of the frame.
+void BM_MgrCenterTickPass100(benchmark::State& state) {
+    engine::Log::SetStderrEnabled(false);  // the registration lines
+    {
+        engine::Player player;
+        SingletonMgr::Initialize();
+        MgrCenter* center = MgrCenter::Inst();
+        for (IManager* manager : MakeManagers(std::make_integer_sequence<int, 100>())) {
+            engine::Task<bool> registering = center->Register(manager);
+            if (!registering.IsCompleted() || !registering.Result()) {
+                state.SkipWithError("a manager did not register");
+                break;
+            }
+        }
+        for (auto _ : state) center->Update();
+        state.SetItemsProcessed(state.iterations() * 100);
+        SingletonMgr::Dispose();
+    }
+    engine::Log::SetStderrEnabled(true);
+}
+BENCHMARK(BM_MgrCenterTickPass100);
 
 }  // namespace
 

@@ -2,6 +2,9 @@
 // The manager interfaces: singletons with a once-only asynchronous start-up and, optionally, work
 // every frame, every late frame or every fixed step, which MgrCenter calls while they are enabled.
 
+#include <string>
+
+#include "engine/async/Task.h"
 #include "foundation/Singleton.h"
 
 namespace LumoFramework {
@@ -12,6 +15,12 @@ public:
     virtual bool InitedSucceed() const = 0;
     // Ticks are wanted.
     virtual bool Enabled() const = 0;
+};
+
+class IManagerAsyncInit : public virtual IManager {
+public:
+    // The once-only start-up; answers whether it succeeded.
+    virtual engine::Task<bool> ManagerAsyncInit() = 0;
 };
 
 class IManagerUpdate : public virtual IManager {
@@ -28,5 +37,12 @@ class IManagerFixedUpdate : public virtual IManager {
 public:
     virtual void ManagerFixedUpdate() = 0;
 };
+
+namespace detail {
+// "<name>已成功初始化过 请勿重复初始化"
+void LogAlreadyInited(const std::string& name);
+// "<name> 初始化失败"
+void LogInitFailed(const std::string& name);
+}  // namespace detail
 
 }  // namespace LumoFramework

@@ -4,6 +4,29 @@
 
 namespace LumoFramework {
 
+engine::Task<bool> DisposerMonoSingleton::ManagerAsyncInit() {
+    const std::string objectName = name();
+    if (m_InitedSucceed) {
+        detail::LogAlreadyInited(objectName);
+        co_return true;
+    }
+    // The component may be destroyed while it starts; then it is not touched again.
+    const engine::Ref<DisposerMonoSingleton> self(this);
+    engine::Task<bool> init = MgrAsyncInit();
+    const bool succeeded = co_await init;
+    if (self.Get() == nullptr) co_return false;
+    if (!succeeded) {
+        detail::LogInitFailed(objectName);
+        co_return false;
+    }
+    m_InitedSucceed = true;
+    co_return true;
+}
+
+engine::Task<bool> DisposerMonoSingleton::MgrAsyncInit() {
+    co_return true;
+}
+
 bool DisposerMonoSingleton::Dispose() {
     if (m_Disposed) return false;
     m_Disposed = true;
@@ -28,6 +51,14 @@ void DisposerMonoSingleton::BecomeInstance(const std::string& typeName) {
 }
 
 namespace detail {
+
+void LogAlreadyInited(const std::string& name) {
+    engine::Log::Error(name + "已成功初始化过 请勿重复初始化");
+}
+
+void LogInitFailed(const std::string& name) {
+    engine::Log::Error(name + " 初始化失败");
+}
 
 void LogNotPlaying() {
     engine::Log::Error("非运行时 禁止调用");

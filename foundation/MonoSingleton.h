@@ -33,8 +33,11 @@
 namespace LumoFramework {
 
 // The base of both: once-only disposal and the manager start-up protocol.
-class DisposerMonoSingleton : public engine::Component, public virtual IManager {
+class DisposerMonoSingleton : public engine::Component, public virtual IManagerAsyncInit {
 public:
+    // The once-only start-up, as for plain managers (MgrSingleton.h), with the scene object's
+    // name in its lines.
+    engine::Task<bool> ManagerAsyncInit() final;
     bool InitedSucceed() const final { return m_InitedSucceed; }
     // A component singleton always wants its engine callbacks.
     bool Enabled() const final { return true; }
@@ -56,6 +59,8 @@ protected:
     // Runs once, when the component becomes the instance (after its registration).
     virtual void OnInitSingleton() {}
     virtual void OnUseSingleton() {}
+    // The component's own start-up; succeeds at once unless overridden.
+    virtual engine::Task<bool> MgrAsyncInit();
 
     // Makes this component the registered instance: names its object "[Singleton]<typeName>",
     // keeps it across scene loads and hides it as the class asks, registers it, runs

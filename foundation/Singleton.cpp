@@ -8,20 +8,10 @@
 
 namespace LumoFramework {
 
-SingletonRef::SingletonRef(ISingleton* single) : m_single(single) {
-    if (single == nullptr) return;
-    if (engine::Component* component = single->SingletonComponent()) {
-        m_component = engine::Ref<engine::Component>(component);
-        m_isComponent = true;
-    } else {
-        m_shared = single->SharedSingleton();
-    }
-}
-
 namespace {
 
 struct Registry {
-    std::vector<SingletonRef> singles;  // g_Singles: live singletons in creation order
+    std::vector<SingletonRef<>> singles;  // g_Singles: live singletons in creation order
     bool disposing = true;
     bool isQuitting = false;
 };
@@ -60,8 +50,8 @@ void SingletonMgr::Dispose() {
     if (state.isQuitting) return;
     state.disposing = true;
     // A copy, since every Dispose() removes its own entry and hooks may dispose others.
-    const std::vector<SingletonRef> singles = state.singles;
-    for (const SingletonRef& entry : singles) {
+    const std::vector<SingletonRef<>> singles = state.singles;
+    for (const SingletonRef<>& entry : singles) {
         ISingleton* single = entry.Get();
         if (single != nullptr && !single->Disposed()) single->Dispose();
     }
@@ -85,10 +75,10 @@ void SingletonMgr::Add(ISingleton* single) {
 }
 
 void SingletonMgr::Remove(ISingleton* single) {
-    std::vector<SingletonRef>& singles = State().singles;
+    std::vector<SingletonRef<>>& singles = State().singles;
     const auto found =
         std::find_if(singles.begin(), singles.end(),
-                     [single](const SingletonRef& e) { return e.Address() == single; });
+                     [single](const SingletonRef<>& e) { return e.Address() == single; });
     if (found != singles.end()) singles.erase(found);
 }
 

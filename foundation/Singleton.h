@@ -41,19 +41,33 @@ public:
 // A reference to a singleton that never dangles: it shares a plain singleton, and reads as none
 // once a component singleton's component has been destroyed. A singleton that answers neither
 // (a class implementing ISingleton by hand) is kept by pointer: its owner keeps it alive.
+template <class I = ISingleton>
 class SingletonRef {
 public:
     SingletonRef() = default;
-    explicit SingletonRef(ISingleton* single);
+    explicit SingletonRef(I* single) : m_single(single) {
+        if (single == nullptr) return;
+        ISingleton& base = *single;
+        m_identity = &base;
+        if (engine::Component* component = base.SingletonComponent()) {
+            m_component = engine::Ref<engine::Component>(component);
+            m_isComponent = true;
+        } else {
+            m_shared = base.SharedSingleton();
+        }
+    }
 
-    ISingleton* Get() const { return m_isComponent && !m_component ? nullptr : m_single; }
-    // Identity, also once the singleton is gone.
-    const ISingleton* Address() const { return m_single; }
+    I* Get() const { return m_isComponent && !m_component ? nullptr : m_single; }
+    I* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    // The singleton's identity, also once it is gone (compare, never dereference).
+    const ISingleton* Address() const { return m_identity; }
 
 private:
     std::shared_ptr<ISingleton> m_shared;
     engine::Ref<engine::Component> m_component;
-    ISingleton* m_single = nullptr;
+    I* m_single = nullptr;
+    const ISingleton* m_identity = nullptr;
     bool m_isComponent = false;
 };
 
