@@ -1,8 +1,11 @@
 #pragma once
 // A fresh engine player per test, with the application settings and the singleton registry as
-// at start-up (closed), and a log capture.
+// at start-up (closed), and a log capture; and a trace for the hooks of test objects.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -10,6 +13,12 @@
 #include "foundation/Singleton.h"
 
 namespace foundationtest {
+
+// What test objects record of their hooks, oldest first; each test clears it.
+inline std::vector<std::string>& Trace() {
+    static std::vector<std::string> trace;
+    return trace;
+}
 
 struct FreshProcessState {
     FreshProcessState() {

@@ -20,10 +20,7 @@ using namespace LumoFramework;
 using engine::LogLevel;
 using engine::Task;
 
-std::vector<std::string>& Trace() {
-    static std::vector<std::string> trace;
-    return trace;
-}
+using foundationtest::Trace;
 
 Task<bool> SucceedAfterHalfASecond() {
     co_await engine::Delay(0.5);

@@ -19,10 +19,7 @@ using namespace LumoFramework;
 using engine::LogLevel;
 using engine::SceneObject;
 
-std::vector<std::string>& Trace() {
-    static std::vector<std::string> trace;
-    return trace;
-}
+using foundationtest::Trace;
 
 // Records its hooks; the registry's size when OnInitSingleton ran tells whether it was
 // registered by then.
