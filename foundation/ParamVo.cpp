@@ -1,0 +1,50 @@
+#include "foundation/ParamVo.h"
+
+#include "foundation/ObjectPools.h"
+
+namespace LumoFramework {
+
+namespace {
+
+// The pool of holders; never destroyed, so that a Put from another static's destructor is safe.
+SimplePool<ParamVo>& CachePool() {
+    static auto* g_cacheParam = new SimplePool<ParamVo>(5);
+    return *g_cacheParam;
+}
+
+}  // namespace
+
+std::unique_ptr<ParamVo> ParamVo::Get(const engine::Value& data) {
+    std::unique_ptr<ParamVo> holder = CachePool().Get();
+    holder->Data = data;
+    return holder;
+}
+
+void ParamVo::Put(std::unique_ptr<ParamVo> value) {
+    if (!value) return;
+    value->Reset();
+    CachePool().Put(std::move(value));
+}
+
+std::optional<engine::Value> ParamVo::Element(std::size_t index) const {
+    if (const auto* list = Data.TryGet<engine::Value::List>()) {
+        if (index >= list->size()) return std::nullopt;
+        return (*list)[index];
+    }
+    if (const auto* list = Data.TryGet<std::vector<std::int32_t>>()) {
+        if (index >= list->size()) return std::nullopt;
+        return engine::Value((*list)[index]);
+    }
+    if (const auto* list = Data.TryGet<std::vector<std::int64_t>>()) {
+        if (index >= list->size()) return std::nullopt;
+        return engine::Value((*list)[index]);
+    }
+    if (const auto* list = Data.TryGet<std::vector<std::string>>()) {
+        if (index >= list->size()) return std::nullopt;
+        return engine::Value((*list)[index]);
+    }
+    if (index != 0) return std::nullopt;
+    return Data;
+}
+
+}  // namespace LumoFramework
