@@ -1,9 +1,11 @@
-// Pools against plain allocation, the priority queue against std::priority_queue, and the
-// manager centre's tick pass.
+// Pools against plain allocation, the priority queue against std::priority_queue, the manager
+// centre's tick pass and one pass of the countdown manager.
 
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
 #include "foundation/CollectionPools.h"
+#include "foundation/CountDownMgr.h"
 #include "foundation/MgrCenter.h"
 #include "foundation/MgrSingleton.h"
 #include "foundation/PriorityQueue.h"
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <queue>
 #include <random>
@@ -135,6 +138,31 @@ void BM_MgrCenterTickPass100(benchmark::State& state) {
     engine::Log::SetStderrEnabled(true);
 }
 BENCHMARK(BM_MgrCenterTickPass100);
+
+// One pass over 1,000 running timers, each due for an interval callback: the elapsed time of
+// every timer and one callback each. The virtual clock moves one pass interval (33 ms) per pass,
+// a little more than the timers' interval, so that every timer is due at every pass.
+void BM_CountDownPass1000(benchmark::State& state) {
+    engine::Player player;
+    SingletonMgr::Initialize();
+    {
+        std::shared_ptr<CountDownMgr> timers = CountDownMgr::Inst();
+        std::int64_t calls = 0;
+        const TimerCallback count = [&calls](double, double, double) { ++calls; };
+        for (int i = 0; i < 1000; ++i) timers->Add(0.0, 0.03, count);
+        timers->ManagerUpdate();  // the pending timers start running
+        for (auto _ : state) {
+            player.virtualClock()->Advance(0.033);
+            timers->ManagerUpdate();
+        }
+        if (calls < static_cast<std::int64_t>(state.iterations()) * 1000) {
+            state.SkipWithError("a timer missed its callback");
+        }
+        state.SetItemsProcessed(state.iterations() * 1000);
+    }
+    SingletonMgr::Dispose();
+}
+BENCHMARK(BM_CountDownPass1000);
 
 }  // namespace
 
