@@ -22,18 +22,20 @@ void AsyncLockComponent::Recycle() {
 
 // ---- AsyncLockHandle --------------------------------------------------------------------------
 
-AsyncLockHandle::AsyncLockHandle(std::shared_ptr<AsyncLockMgr> mgr, AsyncLockComponent* lock)
-    : m_Mgr(std::move(mgr)), m_Lock(lock) {}
+AsyncLockHandle::AsyncLockHandle(AsyncLockMgr& mgr, AsyncLockComponent* lock)
+    : m_Mgr(&mgr), m_Keep(mgr.weak_from_this().lock()), m_Lock(lock) {}
 
 AsyncLockHandle::AsyncLockHandle(AsyncLockHandle&& other) noexcept
-    : m_Mgr(std::move(other.m_Mgr)),
+    : m_Mgr(std::exchange(other.m_Mgr, nullptr)),
+      m_Keep(std::move(other.m_Keep)),
       m_Lock(std::exchange(other.m_Lock, nullptr)),
       m_Held(std::exchange(other.m_Held, false)) {}
 
 AsyncLockHandle& AsyncLockHandle::operator=(AsyncLockHandle&& other) noexcept {
     if (this != &other) {
         Dispose();
-        m_Mgr = std::move(other.m_Mgr);
+        m_Mgr = std::exchange(other.m_Mgr, nullptr);
+        m_Keep = std::move(other.m_Keep);
         m_Lock = std::exchange(other.m_Lock, nullptr);
         m_Held = std::exchange(other.m_Held, false);
     }
@@ -47,9 +49,15 @@ AsyncLockHandle::~AsyncLockHandle() {
 bool AsyncLockHandle::Dispose() {
     AsyncLockComponent* lock = std::exchange(m_Lock, nullptr);
     if (lock == nullptr) return false;
-    const std::shared_ptr<AsyncLockMgr> mgr = std::move(m_Mgr);
+    AsyncLockMgr* const mgr = std::exchange(m_Mgr, nullptr);
+    const std::shared_ptr<AsyncLockMgr> keep = std::move(m_Keep);
     // The next waiter resumes in the update phase, never inside this call.
     if (std::exchange(m_Held, false)) lock->m_Semaphore.Release();
+    // The manager this handle came from, never a newer instance: its counts are another's.
+    if (mgr->Disposed()) {
+        detail::LogSingletonRefused(detail::SimpleTypeName<AsyncLockMgr>());
+        return true;
+    }
     mgr->Release(lock->Key());
     return true;
 }
@@ -67,7 +75,7 @@ engine::Task<AsyncLockHandle> AsyncLockMgr::Wait(std::int64_t key,
     AsyncLockComponent* const lock = slot.get();
     ++m_KeyLockRefCount[key];
     // Made before the wait, so that a wait that ends in an exception still drops this caller.
-    AsyncLockHandle handle(shared_from_this(), lock);
+    AsyncLockHandle handle(*this, lock);
     const bool held = co_await lock->WaitAsync();
     handle.m_Held = held;
     co_return std::move(handle);

@@ -25,6 +25,7 @@
 #include "engine/async/Semaphore.h"
 #include "engine/async/Task.h"
 #include "foundation/Disposer.h"
+#include "foundation/MgrSingleton.h"
 #include "foundation/RefPool.h"
 
 namespace LumoFramework {
@@ -73,18 +74,23 @@ public:
     bool Disposed() const override { return m_Lock == nullptr; }
     // Passes the lock on if this caller holds it and drops this caller from the key; the last
     // caller of a key removes the key and pools its lock object. True only for the first call.
+    // Once the manager has been disposed, only the lock is passed on (the refusal of the
+    // disposed singleton is logged): the key's entries stay with the disposed manager.
     bool Dispose() override;
 
 private:
     friend class AsyncLockMgr;
-    AsyncLockHandle(std::shared_ptr<AsyncLockMgr> mgr, AsyncLockComponent* lock);
+    AsyncLockHandle(AsyncLockMgr& mgr, AsyncLockComponent* lock);
 
-    std::shared_ptr<AsyncLockMgr> m_Mgr;  // keeps the lock objects alive while a caller has one
+    AsyncLockMgr* m_Mgr = nullptr;
+    // Keeps the manager, and so the lock objects, alive while a caller has one (none for a
+    // manager that is not shared: its owner keeps it).
+    std::shared_ptr<AsyncLockMgr> m_Keep;
     AsyncLockComponent* m_Lock = nullptr;
     bool m_Held = false;
 };
 
-class AsyncLockMgr : public std::enable_shared_from_this<AsyncLockMgr> {
+class AsyncLockMgr : public MgrSingleton<AsyncLockMgr> {
 public:
     // Completes when the caller holds the lock of `key`, or when `millisecondsTimeout` (real
     // time; -1 waits without limit) ran out first (the handle then says !Held()). The time-out

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
 #include "foundation/RefPool.h"
+#include "tests/foundation/FoundationTestSupport.h"
 
 namespace {
 
@@ -19,18 +20,26 @@ using LumoFramework::AsyncLockHandle;
 using LumoFramework::AsyncLockMgr;
 using LumoFramework::RefPool;
 
-class AsyncLockTest : public ::testing::Test {
+class AsyncLockTest : public foundationtest::PlayerTest {
 protected:
-    void SetUp() override { RefPool::RemoveAll<AsyncLockComponent>(); }
-    void TearDown() override { RefPool::RemoveAll<AsyncLockComponent>(); }
+    void SetUp() override {
+        RefPool::RemoveAll<AsyncLockComponent>();
+        LumoFramework::SingletonMgr::Initialize();
+        mgr = AsyncLockMgr::Inst();
+        ASSERT_NE(mgr, nullptr);
+    }
+    void TearDown() override {
+        mgr.reset();
+        PlayerTest::TearDown();
+        RefPool::RemoveAll<AsyncLockComponent>();
+    }
 
     // Whether the key's entries are gone from both maps.
     bool Idle(std::int64_t key) const {
         return mgr->KeyLockRefCount(key) == 0 && mgr->KeyCount() == 0;
     }
 
-    engine::Player player;
-    std::shared_ptr<AsyncLockMgr> mgr = std::make_shared<AsyncLockMgr>();
+    std::shared_ptr<AsyncLockMgr> mgr;
 };
 
 // Takes the lock of `key`, notes its id, holds the lock for one frame with nobody else holding it.
@@ -201,6 +210,33 @@ TEST_F(AsyncLockTest, ATimedOutCallerHoldsNothingAndReleasesNothing) {
     ASSERT_TRUE(hurried.IsCompleted());
     EXPECT_TRUE(std::move(hurried).Result().Held());
     EXPECT_TRUE(Idle(8));
+}
+
+TEST_F(AsyncLockTest, AfterTheManagerIsDisposedALockIsStillPassedOnAndNoNewerManagerIsTouched) {
+    AsyncLockHandle holder = mgr->Wait(5).Result();
+    Task<AsyncLockHandle> next = mgr->Wait(5);
+    LumoFramework::SingletonMgr::Dispose();
+    LumoFramework::SingletonMgr::Initialize();
+    const std::shared_ptr<AsyncLockMgr> newer = AsyncLockMgr::Inst();
+    ASSERT_NE(newer, mgr);
+    AsyncLockHandle newerHolder = newer->Wait(5).Result();
+
+    EXPECT_TRUE(holder.Dispose());
+    EXPECT_TRUE(capture->Has(engine::LogLevel::Error,
+                             " AsyncLockMgr 单例管理器已释放或未初始化 禁止使用"));
+    EXPECT_EQ(newer->KeyLockRefCount(5), 1);
+    EXPECT_FALSE(newerHolder.Lock()->IsFree());
+    player.StepFrames(1);
+    ASSERT_TRUE(next.IsCompleted());
+    AsyncLockHandle nextHandle = std::move(next).Result();
+    EXPECT_TRUE(nextHandle.Held());
+    AsyncLockComponent* const lock = nextHandle.Lock();
+    nextHandle.Dispose();
+    EXPECT_TRUE(lock->IsFree());
+    // The entries stay with the disposed manager.
+    EXPECT_EQ(mgr->KeyLockRefCount(5), 2);
+    newerHolder.Dispose();
+    EXPECT_EQ(newer->KeyCount(), 0u);
 }
 
 }  // namespace
