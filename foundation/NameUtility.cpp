@@ -1,6 +1,6 @@
 #include "foundation/NameUtility.h"
 
-#include "engine/core/Log.h"
+#include "foundation/Logger.h"
 
 #include <string>
 
@@ -57,13 +57,13 @@ std::string NameUtility::GetQualifiedName(std::string_view name) {
 
 std::string NameUtility::ToUpperByIndex(std::string_view name, uint32_t index) {
     if (name.empty()) {
-        engine::Log::Error(kEmptyName);
+        Logger::LogError(kEmptyName);
         return std::string(name);
     }
     std::string qualified = GetQualifiedName(name);
     if (index >= qualified.size()) {
-        engine::Log::Error("替换后名称长度不符 " + qualified + " 长度:" +
-                           std::to_string(qualified.size()) + " < " + std::to_string(index));
+        Logger::LogError("替换后名称长度不符 {0} 长度:{1} < {2}", qualified, qualified.size(),
+                         index);
         return qualified;
     }
     char& c = qualified[index];
@@ -81,12 +81,11 @@ std::string NameUtility::ToFirstUpper(std::string_view name) {
 
 std::string NameUtility::ChangeToBigName(std::string_view name, std::string_view otherName) {
     if (name.empty()) {
-        engine::Log::Error(kEmptyName);
+        Logger::LogError(kEmptyName);
         return std::string(name);
     }
     if (!CheckFirstName(name, otherName)) {
-        engine::Log::Error("当前命名 不符合 u_" + std::string(otherName) +
-                           " 规范 无法检查是否大写");
+        Logger::LogError("当前命名 不符合 u_" + std::string(otherName) + " 规范 无法检查是否大写");
         return std::string(name);
     }
     return ToUpperByIndex(name, static_cast<uint32_t>(FirstName.size() + otherName.size()));
