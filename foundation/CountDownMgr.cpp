@@ -196,8 +196,8 @@ bool CountDownMgr::Add(TimerCallback timerCallback, double totalTime, bool start
     return AddByCallback(std::move(timerCallback), totalTime, totalTime, false, startCallback);
 }
 
-bool CountDownMgr::Add(TimerCallback timerCallback, double totalTime, double interval,
-                       bool forever, bool startCallback) {
+bool CountDownMgr::Add(TimerCallback timerCallback, double totalTime, double interval, bool forever,
+                       bool startCallback) {
     return AddByCallback(std::move(timerCallback), totalTime, interval, forever, startCallback);
 }
 
@@ -239,8 +239,9 @@ bool CountDownMgr::Remove(const TimerCallback& timerCallback) {
 }
 
 bool CountDownMgr::ExistTimerCallback(const TimerCallback& timerCallback) const {
-    return std::any_of(m_CallbackGuidDic.begin(), m_CallbackGuidDic.end(),
-                       [&timerCallback](const auto& entry) { return entry.first == timerCallback; });
+    return std::any_of(
+        m_CallbackGuidDic.begin(), m_CallbackGuidDic.end(),
+        [&timerCallback](const auto& entry) { return entry.first == timerCallback; });
 }
 
 std::int32_t CountDownMgr::GetTimerCallbackGuid(const TimerCallback& timerCallback) const {
@@ -274,8 +275,8 @@ void CountDownMgr::Call(CountDownData& data, double residue, double elapsed) {
     try {
         data.TimerCallback(residue, elapsed, data.TotalTime);
     } catch (...) {
-        Logger::LogError("倒计时回调异常 guid=" + std::to_string(data.Guid) + ", err=" +
-                         engine::detail::ExceptionText(std::current_exception()));
+        Logger::LogError("倒计时回调异常 guid=" + std::to_string(data.Guid) +
+                         ", err=" + engine::detail::ExceptionText(std::current_exception()));
     }
 }
 

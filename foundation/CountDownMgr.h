@@ -149,8 +149,8 @@ private:
     CountDownData* FindRunning(std::int32_t guid) const { return m_AllCountDown.Find(guid); }
     void Call(CountDownData& data, double residue, double elapsed);
     std::int32_t MappedGuid(const TimerCallback& timerCallback) const;
-    bool AddByCallback(TimerCallback timerCallback, double totalTime, double interval,
-                       bool forever, bool startCallback);
+    bool AddByCallback(TimerCallback timerCallback, double totalTime, double interval, bool forever,
+                       bool startCallback);
 
     TimerTable m_AllCountDown;
     TimerTable m_ToAddCountDown;

@@ -12,6 +12,13 @@ SimplePool<ParamVo>& CachePool() {
     return *g_cacheParam;
 }
 
+// The element at `index` of `list`, boxed; none past the end.
+template <class List>
+std::optional<engine::Value> ElementOf(const List& list, std::size_t index) {
+    if (index >= list.size()) return std::nullopt;
+    return engine::Value(list[index]);
+}
+
 }  // namespace
 
 std::unique_ptr<ParamVo> ParamVo::Get(const engine::Value& data) {
@@ -27,22 +34,10 @@ void ParamVo::Put(std::unique_ptr<ParamVo> value) {
 }
 
 std::optional<engine::Value> ParamVo::Element(std::size_t index) const {
-    if (const auto* list = Data.TryGet<engine::Value::List>()) {
-        if (index >= list->size()) return std::nullopt;
-        return (*list)[index];
-    }
-    if (const auto* list = Data.TryGet<std::vector<std::int32_t>>()) {
-        if (index >= list->size()) return std::nullopt;
-        return engine::Value((*list)[index]);
-    }
-    if (const auto* list = Data.TryGet<std::vector<std::int64_t>>()) {
-        if (index >= list->size()) return std::nullopt;
-        return engine::Value((*list)[index]);
-    }
-    if (const auto* list = Data.TryGet<std::vector<std::string>>()) {
-        if (index >= list->size()) return std::nullopt;
-        return engine::Value((*list)[index]);
-    }
+    if (const auto* list = Data.TryGet<engine::Value::List>()) return ElementOf(*list, index);
+    if (const auto* list = Data.TryGet<std::vector<std::int32_t>>()) return ElementOf(*list, index);
+    if (const auto* list = Data.TryGet<std::vector<std::int64_t>>()) return ElementOf(*list, index);
+    if (const auto* list = Data.TryGet<std::vector<std::string>>()) return ElementOf(*list, index);
     if (index != 0) return std::nullopt;
     return Data;
 }

@@ -222,8 +222,8 @@ TEST_F(AsyncLockTest, AfterTheManagerIsDisposedALockIsStillPassedOnAndNoNewerMan
     AsyncLockHandle newerHolder = newer->Wait(5).Result();
 
     EXPECT_TRUE(holder.Dispose());
-    EXPECT_TRUE(capture->Has(engine::LogLevel::Error,
-                             " AsyncLockMgr 单例管理器已释放或未初始化 禁止使用"));
+    EXPECT_TRUE(
+        capture->Has(engine::LogLevel::Error, " AsyncLockMgr 单例管理器已释放或未初始化 禁止使用"));
     EXPECT_EQ(newer->KeyLockRefCount(5), 1);
     EXPECT_FALSE(newerHolder.Lock()->IsFree());
     player.StepFrames(1);

@@ -16,11 +16,11 @@
 
 namespace {
 
+using engine::LogLevel;
 using LumoFramework::CountDownMgr;
 using LumoFramework::MgrCenter;
 using LumoFramework::SingletonMgr;
 using LumoFramework::TimerCallback;
-using engine::LogLevel;
 
 // One callback: the arguments and the real time it came at.
 struct Call {
@@ -238,8 +238,8 @@ TEST_F(CountDownTest, OneTimerPerCallback) {
     const std::int32_t guid = timers->GetTimerCallbackGuid(callback);
     EXPECT_NE(guid, 0);
     EXPECT_FALSE(timers->Add(callback, 2.0, 0.5, true));
-    EXPECT_TRUE(capture->Has(LogLevel::Error,
-                             "当前回调已存在 不能重复添加 如果想重复添加请使用另外一个API 使用GUID"));
+    EXPECT_TRUE(capture->Has(
+        LogLevel::Error, "当前回调已存在 不能重复添加 如果想重复添加请使用另外一个API 使用GUID"));
     EXPECT_FALSE(timers->Add(TimerCallback(), 1.0));
     EXPECT_TRUE(capture->Has(LogLevel::Error, "<color=red> 必须有callback </color>"));
 
