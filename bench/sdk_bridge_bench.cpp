@@ -1,8 +1,12 @@
-// File digests of the SDK bridge against OpenSSL's command-line digest of the same file.
+// The SDK bridge against baselines, each measured in the same loop: the counters give the
+// baseline's time and the ratio of the two, so one run shows how far the bridge is from it.
 //
-// Each iteration hashes a 64 MiB file with the helper and then runs `openssl <digest> <file>` as
-// a process; the benchmark's time is the helper's, and the counters give the command's time and
-// the ratio of the two, so one run shows how far the helper is from the baseline.
+// File digests: each iteration hashes a 64 MiB file with the helper and then runs
+// `openssl <digest> <file>` as a process; the benchmark's time is the helper's.
+//
+// Calls: each iteration makes one CallApi through the adapter and the real Android transport
+// (JNI into the plug-in stand-in, which answers "") and then one bare JNI static call of
+// "sendNative" with the same text; the benchmark's time is CallApi's.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -16,7 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Player.h"
+#include "engine/jni/Call.h"
+#include "engine/jni/JavaSide.h"
 #include "sdk/bridge/HashHelper.h"
+#include "sdk/bridge/ZenkoLogger.h"
+#include "sdk/bridge/ZenkoSDKAdapterBase.h"
+#include "sdk/schema/ReqReportOldData.pb.h"
 
 extern char** environ;
 
@@ -125,6 +137,61 @@ void BM_FileMD5_HelperVsOpenSslCli(benchmark::State& state) {
 
 BENCHMARK(BM_FileSHA1_HelperVsOpenSslCli)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileMD5_HelperVsOpenSslCli)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CallApiRoundTrip_VsBareSendNative(benchmark::State& state) {
+    using namespace engine::jni;
+    using NeboZenkoSDK_Common::MonoSingleton;
+    using NeboZenkoSDK_Common::ZenkoSDKAdapterBase;
+    // The bridge logs every step; what is measured is the call, not the terminal.
+    engine::Log::SetStderrEnabled(false);
+    NeboZenkoSDK_Common::ZenkoLogger::SetLogLevel(NeboZenkoSDK_Common::LogLevel::ERROR);
+    const JClass plugin = JClass::Find(names::kNeboManager);
+    if (!plugin || !NeboPluginStandIn::Reset()) {
+        state.SkipWithError("the plug-in stand-in is not on the class path");
+        return;
+    }
+    static engine::Player* player = new engine::Player();  // the adapter lives in its scene
+    (void)player;
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    ZenkoSDKAdapterBase* adapter = MonoSingleton<ZenkoSDKAdapterBase>::Instance();
+    adapter->InitAdapter(NeboZenkoSDK_Common::EArea::Mainland,
+                         NeboZenkoSDK_Common::EPlatform::Common, nullptr);
+
+    const ReqReportOldData report;
+    benchmark::DoNotOptimize(adapter->CallApi(X_01_00_03_00003, &report));
+    const std::optional<std::vector<std::string>> sent = NeboPluginStandIn::Received();
+    if (!sent || sent->size() != 1) {
+        state.SkipWithError("the call did not reach the plug-in");
+        return;
+    }
+    const std::string text = sent->front();
+
+    double callSeconds = 0;
+    double bareSeconds = 0;
+    std::int64_t sinceReset = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(adapter->CallApi(X_01_00_03_00003, &report));
+        const auto middle = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(
+            CallStatic<std::string>(plugin, names::kSendNative, names::kSendNativeSignature, text));
+        const auto end = std::chrono::steady_clock::now();
+        const double call = std::chrono::duration<double>(middle - start).count();
+        callSeconds += call;
+        bareSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(call);
+        // The stand-in records every text; keep its record small (outside the timed parts).
+        if (++sinceReset == 4096) {
+            NeboPluginStandIn::Reset();
+            sinceReset = 0;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bare_call_us"] = bareSeconds / n * 1e6;
+    state.counters["callapi_over_bare"] = callSeconds / bareSeconds;
+}
+BENCHMARK(BM_CallApiRoundTrip_VsBareSendNative)->UseManualTime();
 
 }  // namespace
 
