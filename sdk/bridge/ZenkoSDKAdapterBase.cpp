@@ -71,12 +71,9 @@ std::string ValueText(const JsonAOT::Json& value) {
 std::string ValueText(const engine::Value& value) {
     if (value.isNone()) return {};
     if (auto v = value.Get<std::int64_t>()) return std::to_string(*v);
-    if (auto v = value.Get<std::uint64_t>()) return std::to_string(*v);
-    if (auto v = value.Get<std::int16_t>()) return std::to_string(*v);
     if (auto v = value.Get<std::uint32_t>()) return std::to_string(*v);
-    if (auto v = value.Get<double>()) return std::to_string(*v);
     if (auto v = value.Get<std::string>()) return detail::TextBySize(v->size());
-    return std::string(value.typeName());
+    return std::string(value.typeName());  // other kinds by their name
 }
 
 void ToolkitLog(std::string_view text, ELogLevel level) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/bridge/ZenkoSDKAdapterMainland.h"
 #include "sdk/bridge/ZenkoSDKCallbackPool.h"
 #include "tests/sdk/bridge/AdapterTestSupport.h"
 
@@ -161,6 +162,37 @@ TEST_F(AdapterTest, OperationsTheGameDoesNotOverrideLogTheirArgumentInItsLogForm
     Deliver(AnswerText(X_01_00_01_00001, pool.GetCallbackIdByPBEventId(X_01_00_01_00001), &config));
     EXPECT_TRUE(
         HasLine("INFO C# 收到回调 [OnLoginResult], 当前平台未实现该接口 : logindata is null. "));
+}
+
+TEST_F(AdapterTest, TheJsonInitCallbacksHandTheGameARecordOfWhatWasReported) {
+    using NeboZenkoSDK_Common::ECallbackType;
+    using NeboZenkoSDK_Common::ZenkoSDKAdapterMainland;
+    using NeboZenkoSDK_Common::ZenkoSDKApiConstant;
+    using Record = ZenkoSDKApiConstant::Structs::C_InitCallback;
+    std::vector<Record> received;
+    const NeboZenkoSDK_Common::JsonCallback game =
+        std::make_shared<NeboZenkoSDK_Common::ZenkoCallbackBasic<Record>>(
+            [&received](const Record& record) { received.push_back(record); });
+
+    EXPECT_TRUE(ZenkoSDKAdapterMainland::AdditionalWorks(std::uint64_t{7}, 0, game).is_null());
+    EXPECT_EQ(ZenkoSDKAdapterMainland::AdditionalWorks(ZenkoSDKApiConstant::INIT_CALLBACK, 0, game),
+              JsonAOT::Json(0));
+
+    ZenkoSDKCallbackPool& pool = ZenkoSDKCallbackPool::instance();
+    const std::int64_t privacy =
+        pool.GetCallbackIdByEventId(ZenkoSDKApiConstant::INIT_ON_AGREE_PRI_CALLBACK);
+    EXPECT_EQ(pool.GetCallbackIdByEventId(ZenkoSDKApiConstant::INIT_ON_U8_RESULT_CALLBACK),
+              privacy + 9)
+        << "ten registrations in table order";
+
+    pool.GetCallbackById(pool.GetCallbackIdByEventId(ZenkoSDKApiConstant::INIT_ON_AUTH_CALLBACK))
+        ->onCommonResult(JsonAOT::Json({{"idAuth", 1}, {"age", 20}}));
+    pool.GetCallbackById(privacy)->onCommonResult(JsonAOT::Json(true));
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].callbackType, ECallbackType::onAuthCallback);
+    EXPECT_EQ(received[0].parameter, JsonAOT::Json({{"idAuth", 1}, {"age", 20}}));
+    EXPECT_EQ(received[1].callbackType, ECallbackType::onAgreePriCallback);
+    EXPECT_EQ(received[1].parameter, JsonAOT::Json(true));
 }
 
 }  // namespace
