@@ -92,24 +92,31 @@ std::unique_ptr<Interface::IMessage> MessageManager::InvokeMessage(std::string_v
     }
 }
 
-std::string MessageManager::OnSendMessage(const BaseObj& data) {
-    ZenkoLogger::Debug(TAG, "OnSendMessage()");
+namespace {
+
+// Both paths' send: the text that `formatter` makes of `data`, through the transport.
+template <class Formatter, class T>
+std::string SendThroughTransport(std::string_view missingLine, const Formatter& formatter,
+                                 const T& data) {
+    ZenkoLogger::Debug(MessageManager::TAG, "OnSendMessage()");
     Statics& s = S();
     if (s.sMessage == nullptr) {
-        ZenkoLogger::Warn(TAG, "[OnSendMessage.PB] 发生异常,sMessage == null. ");
+        ZenkoLogger::Warn(MessageManager::TAG, missingLine);
         return {};
     }
-    return s.sMessage->OnSendMessage(s.protobufFormatter.Serialize(data));
+    return s.sMessage->OnSendMessage(formatter.Serialize(data));
+}
+
+}  // namespace
+
+std::string MessageManager::OnSendMessage(const BaseObj& data) {
+    return SendThroughTransport("[OnSendMessage.PB] 发生异常,sMessage == null. ",
+                                S().protobufFormatter, data);
 }
 
 std::string MessageManager::OnSendMessage(const NeboZenkoSDK_Common::TransEntity& data) {
-    ZenkoLogger::Debug(TAG, "OnSendMessage()");
-    Statics& s = S();
-    if (s.sMessage == nullptr) {
-        ZenkoLogger::Warn(TAG, "[OnSendMessage.JSON] 发生异常,sMessage == null. ");
-        return {};
-    }
-    return s.sMessage->OnSendMessage(s.jsonFormatter.Serialize(data));
+    return SendThroughTransport("[OnSendMessage.JSON] 发生异常,sMessage == null. ",
+                                S().jsonFormatter, data);
 }
 
 void MessageManager::OnRecevice(std::string_view data) {
