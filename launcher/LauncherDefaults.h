@@ -8,22 +8,24 @@
 
 #include <string_view>
 
+#include "engine/assets/Settings.h"
+
+// The values are defined once, as the settings' defaults (engine/assets/Settings.h).
 struct LauncherDefaults {
     LauncherDefaults() = delete;
 
     // Version-file base addresses of a debug and of a release build; the launcher appends
     // "?" and the time.
-    static constexpr std::string_view DebugVersionUrl =
-        "https://debug-update.example.com/fennix/version.txt";
+    static constexpr std::string_view DebugVersionUrl = engine::SettingsDefaults::DebugVersionUrl;
     static constexpr std::string_view ReleaseVersionUrl =
-        "https://cdn-update.example.com/version.txt";
+        engine::SettingsDefaults::ReleaseVersionUrl;
 
     // 24 printable ASCII characters: the module key, padded to 32 bytes.
-    static constexpr std::string_view KeySeed = "stg-sample-test-key-seed";
+    static constexpr std::string_view KeySeed = engine::SettingsDefaults::KeySeed;
     // 8 printable ASCII characters: the module IV, padded to 16 bytes.
-    static constexpr std::string_view IvSeed = "stg-iv-8";
+    static constexpr std::string_view IvSeed = engine::SettingsDefaults::IvSeed;
     // 3 printable ASCII characters: the repeating XOR key of package manifests.
-    static constexpr std::string_view ManifestKey = "mfk";
+    static constexpr std::string_view ManifestKey = engine::SettingsDefaults::ManifestKey;
 };
 
 static_assert(LauncherDefaults::KeySeed.size() == 24);
