@@ -63,7 +63,8 @@ struct Fixture {
         }
         std::ofstream(source / "package.json")
             << R"({"package": "DefaultPackage", "version": "1", "resourceVersion": "1",
-                   "bundles": [)" + bundles + "]}";
+                   "bundles": [)" +
+                   bundles + "]}";
         const auto pair = engine::GenerateSigningKeyPair();
         publicKey = pair->publicHex;
         stg::PackOptions options;
@@ -115,9 +116,9 @@ void StepUntilDone(engine::Player& player, const engine::AsyncOperationBase& ope
 double CurlSeconds(const Fixture& fixture, long parallel) {
     fs::remove_all(fixture.base / "curl");
     fs::create_directories(fixture.base / "curl");
-    const std::string command = "curl --silent --show-error --no-progress-meter --fail --parallel --parallel-max " +
-                                std::to_string(parallel) + " --config \"" +
-                                (fixture.base / "curl.cfg").string() + "\"";
+    const std::string command =
+        "curl --silent --show-error --no-progress-meter --fail --parallel --parallel-max " +
+        std::to_string(parallel) + " --config \"" + (fixture.base / "curl.cfg").string() + "\"";
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0) std::abort();
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -156,7 +157,8 @@ void BM_Download200BundlesOf256KiB(benchmark::State& state) {
         ours += seconds;
         curl += CurlSeconds(fixture, parallel);
     }
-    state.SetBytesProcessed(state.iterations() * kBundles * static_cast<std::int64_t>(kBundleBytes));
+    state.SetBytesProcessed(state.iterations() * kBundles *
+                            static_cast<std::int64_t>(kBundleBytes));
     state.counters["curl_ms"] = 1000.0 * curl / static_cast<double>(state.iterations());
     state.counters["ratio"] = ours / curl;
 }

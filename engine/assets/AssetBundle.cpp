@@ -120,9 +120,8 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(
     return request;
 }
 
-std::shared_ptr<AssetBundle> AssetBundle::Open(const std::filesystem::path& file,
-                                               std::uint32_t crc, std::uint64_t offset,
-                                               std::string& error) {
+std::shared_ptr<AssetBundle> AssetBundle::Open(const std::filesystem::path& file, std::uint32_t crc,
+                                               std::uint64_t offset, std::string& error) {
     std::optional<std::string> data = ReadFrom(file, offset, error);
     if (!data) return nullptr;
     const std::string source = "\"" + file.string() + "\"";
@@ -139,9 +138,9 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::filesystem::path& file
         error = source + ": the table of contents runs past the end";
         return nullptr;
     }
-    const Json table = Json::parse(data->begin() + kDataPrefix,
-                                   data->begin() + static_cast<std::ptrdiff_t>(kDataPrefix + tableSize),
-                                   nullptr, false);
+    const Json table = Json::parse(
+        data->begin() + kDataPrefix,
+        data->begin() + static_cast<std::ptrdiff_t>(kDataPrefix + tableSize), nullptr, false);
     if (table.is_discarded() || !table.is_object() || !table.contains("name") ||
         !table["name"].is_string() || !table.contains("assets") || !table["assets"].is_array()) {
         error = source + ": the table of contents is not {\"name\": ..., \"assets\": [...]}";
@@ -166,8 +165,8 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::filesystem::path& file
         const auto start = item["offset"].get<std::uint64_t>();
         const auto size = item["size"].get<std::uint64_t>();
         if (start > payloadSize || size > payloadSize - start) {
-            error = source + ": asset \"" + item["path"].get<std::string>() +
-                    "\" runs past the end";
+            error =
+                source + ": asset \"" + item["path"].get<std::string>() + "\" runs past the end";
             return nullptr;
         }
         const auto [it, inserted] = bundle->m_entries.try_emplace(
@@ -200,8 +199,8 @@ Asset* AssetBundle::LoadAsset(std::string_view path, const TypeInfo& type, std::
     Entry& entry = it->second;
     const TypeInfo& actual = ClassOf(entry.kind);
     if (!actual.Is(type)) {
-        error = "asset \"" + std::string(path) + "\" is a " + actual.name() + ", not a " +
-                type.name();
+        error =
+            "asset \"" + std::string(path) + "\" is a " + actual.name() + ", not a " + type.name();
         return nullptr;
     }
     if (entry.asset != nullptr) return entry.asset.get();
@@ -213,7 +212,9 @@ Asset* AssetBundle::LoadAsset(std::string_view path, const TypeInfo& type, std::
         case BundleAssetKind::Template:
             asset = TemplateAsset::FromBytes(bytes, std::move(name), m_resolver, source);
             break;
-        case BundleAssetKind::Sprite: asset = Sprite::FromBytes(bytes, std::move(name), source); break;
+        case BundleAssetKind::Sprite:
+            asset = Sprite::FromBytes(bytes, std::move(name), source);
+            break;
         case BundleAssetKind::Text:
         case BundleAssetKind::Bytes:
             asset = std::make_unique<TextAsset>(std::move(name), std::move(bytes));
@@ -229,7 +230,8 @@ Asset* AssetBundle::LoadAsset(std::string_view path, const TypeInfo& type, std::
     return entry.asset.get();
 }
 
-// ---- Load request --------------------------------------------------------------------------------
+// ---- Load request
+// --------------------------------------------------------------------------------
 
 AssetBundleCreateRequest::AssetBundleCreateRequest(std::filesystem::path file, std::uint32_t crc,
                                                    std::uint64_t offset)
@@ -245,7 +247,8 @@ void AssetBundleCreateRequest::OnUpdate() {
     }
 }
 
-// ---- Writing -------------------------------------------------------------------------------------
+// ---- Writing
+// -------------------------------------------------------------------------------------
 
 std::string WriteBundleData(std::string_view bundleName, const std::vector<BundleSource>& assets) {
     Json list = Json::array();

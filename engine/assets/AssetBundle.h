@@ -82,7 +82,7 @@ private:
     AssetBundle() = default;
 
     std::string m_name;
-    std::string m_source;  // the file, for log lines
+    std::string m_source;   // the file, for log lines
     std::string m_payload;  // the assets' bytes
     std::map<std::string, Entry, std::less<>> m_entries;
     std::shared_ptr<AssetResolver> m_resolver;
@@ -107,7 +107,8 @@ private:
     std::shared_ptr<AssetBundle> m_bundle;
 };
 
-// ---- Writing (the package builder) ---------------------------------------------------------------
+// ---- Writing (the package builder)
+// ---------------------------------------------------------------
 struct BundleSource {
     std::string path;
     BundleAssetKind kind = BundleAssetKind::Bytes;

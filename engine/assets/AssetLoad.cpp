@@ -111,7 +111,8 @@ std::shared_ptr<AsyncOperationBase> PackageState::RequestBundle(const std::strin
         if (it->second->Priority() < priority) it->second->SetPriority(priority);
         return it->second;
     }
-    const ManifestBundle& bundle = manifest->manifest.bundles[manifest->bundleByName.at(bundleName)];
+    const ManifestBundle& bundle =
+        manifest->manifest.bundles[manifest->bundleByName.at(bundleName)];
     auto load = std::make_shared<BundleLoadOperation>(shared_from_this(), bundle);
     load->SetPriority(priority);
     bundleLoads.emplace(bundleName, load);

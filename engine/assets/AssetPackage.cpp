@@ -73,8 +73,8 @@ public:
         const ManifestBundle& bundle = package->manifest->manifest.bundles[it->second];
         std::string error;
         AssetBundle* open = package->OpenBundleNow(bundle.name, error);
-        Asset* asset = open != nullptr ? open->LoadAsset(path, *TypeInfo::Of<Asset>(), error)
-                                       : nullptr;
+        Asset* asset =
+            open != nullptr ? open->LoadAsset(path, *TypeInfo::Of<Asset>(), error) : nullptr;
         if (asset == nullptr) Log::Error("Package " + package->name + ": " + error);
         return asset;
     }
@@ -92,7 +92,8 @@ std::shared_ptr<Op> Started(const std::shared_ptr<PackageState>& state, Args&&..
 
 }  // namespace
 
-// ---- Parameters ----------------------------------------------------------------------------------
+// ---- Parameters
+// ----------------------------------------------------------------------------------
 
 FileSystemParameters FileSystemParameters::CreateDefaultBuiltinFileSystemParameters(
     std::shared_ptr<IDecryptionServices> decryption, fs::path root) {
@@ -118,7 +119,8 @@ void FileSystemParameters::AddParameter(std::string key, std::any value) {
     parameters[std::move(key)] = std::move(value);
 }
 
-// ---- Package state -------------------------------------------------------------------------------
+// ---- Package state
+// -------------------------------------------------------------------------------
 
 namespace detail {
 
@@ -199,8 +201,8 @@ std::optional<LocatedFile> PackageState::LocateChecked(const ManifestBundle& bun
 bool PackageState::Adopt(const ManifestBundle& listed, std::shared_ptr<AssetBundle> bundle,
                          std::string& error) {
     if (bundle->name() != listed.name) {
-        error = "file " + listed.file + " of bundle " + listed.name + " holds bundle " +
-                bundle->name();
+        error =
+            "file " + listed.file + " of bundle " + listed.name + " holds bundle " + bundle->name();
         return false;
     }
     bundle->SetResolver(resolver);
@@ -216,7 +218,8 @@ AssetBundle* PackageState::OpenBundleNow(const std::string& bundleName, std::str
         error = "package " + name + " has no manifest";
         return nullptr;
     }
-    const ManifestBundle& bundle = manifest->manifest.bundles[manifest->bundleByName.at(bundleName)];
+    const ManifestBundle& bundle =
+        manifest->manifest.bundles[manifest->bundleByName.at(bundleName)];
     const std::optional<LocatedFile> located = LocateChecked(bundle, error);
     if (!located) return nullptr;
     std::shared_ptr<AssetBundle> open;
@@ -252,7 +255,8 @@ void PackageState::Destroy() {
     http.reset();
 }
 
-// ---- Remote fetch --------------------------------------------------------------------------------
+// ---- Remote fetch
+// --------------------------------------------------------------------------------
 
 HttpRequestOptions RequestOptions(int timeoutSeconds) {
     HttpRequestOptions options;
@@ -305,7 +309,8 @@ bool RemoteFetch::Poll() {
 
 }  // namespace detail
 
-// ---- Initialisation ------------------------------------------------------------------------------
+// ---- Initialisation
+// ------------------------------------------------------------------------------
 
 InitializationOperation::InitializationOperation(std::shared_ptr<PackageState> package)
     : m_package(std::move(package)) {}
@@ -318,7 +323,8 @@ std::optional<std::string> ReadServices(const FileSystemParameters& parameters,
                                         std::shared_ptr<IManifestRestoreServices>& restore) {
     for (const auto& [key, value] : parameters.parameters) {
         if (key != kManifestServicesKey) return "unknown file system parameter \"" + key + "\"";
-        if (const auto* service = std::any_cast<std::shared_ptr<IManifestRestoreServices>>(&value)) {
+        if (const auto* service =
+                std::any_cast<std::shared_ptr<IManifestRestoreServices>>(&value)) {
             restore = *service;
         } else {
             return "parameter \"" + key +
@@ -351,7 +357,8 @@ void InitializationOperation::OnUpdate() {
     }
     const fs::path cacheRoot =
         !cache.root.empty() ? cache.root : fs::path(Application::persistentDataPath()) / "Packages";
-    const fs::path builtinRoot = !builtin.root.empty() ? builtin.root : Resources::folder() / "Packages";
+    const fs::path builtinRoot =
+        !builtin.root.empty() ? builtin.root : Resources::folder() / "Packages";
     if (!refusal) {
         std::error_code error;
         fs::create_directories(cacheRoot / state.name / "bundles", error);
@@ -380,7 +387,8 @@ void InitializationOperation::OnUpdate() {
     Succeed();
 }
 
-// ---- Package version -----------------------------------------------------------------------------
+// ---- Package version
+// -----------------------------------------------------------------------------
 
 RequestPackageVersionOperation::RequestPackageVersionOperation(
     std::shared_ptr<PackageState> package, bool appendTime, int timeoutSeconds)
@@ -424,16 +432,19 @@ void RequestPackageVersionOperation::OnAbort() {
     m_fetch.reset();
 }
 
-// ---- Manifest ------------------------------------------------------------------------------------
+// ---- Manifest
+// ------------------------------------------------------------------------------------
 
 UpdatePackageManifestOperation::UpdatePackageManifestOperation(
     std::shared_ptr<PackageState> package, std::string version, int timeoutSeconds)
-    : m_package(std::move(package)), m_version(std::move(version)), m_timeoutSeconds(timeoutSeconds) {}
+    : m_package(std::move(package)),
+      m_version(std::move(version)),
+      m_timeoutSeconds(timeoutSeconds) {}
 
 UpdatePackageManifestOperation::~UpdatePackageManifestOperation() = default;
 
-bool UpdatePackageManifestOperation::Accept(const std::string& stored,
-                                            const std::string& signature, std::string& error) {
+bool UpdatePackageManifestOperation::Accept(const std::string& stored, const std::string& signature,
+                                            std::string& error) {
     PackageState& state = *m_package;
     std::vector<std::uint8_t> plain(stored.begin(), stored.end());
     if (state.cacheRestore) {
@@ -446,8 +457,7 @@ bool UpdatePackageManifestOperation::Accept(const std::string& stored,
         }
     }
     if (!VerifySignature(state.publicKey, plain, AsBytes(signature), error)) {
-        error = "manifest " + ManifestFileName(state.name, m_version) +
-                " is refused: " + error;
+        error = "manifest " + ManifestFileName(state.name, m_version) + " is refused: " + error;
         return false;
     }
     std::optional<PackageManifest> manifest = PackageManifest::Parse(plain, error);
@@ -486,10 +496,10 @@ void UpdatePackageManifestOperation::OnStart() {
         fs::remove(folder / manifestName, ignored);
         fs::remove(folder / signatureName, ignored);
     }
-    m_manifestFetch = std::make_unique<detail::RemoteFetch>(*m_package, manifestName, "",
-                                                            m_timeoutSeconds);
-    m_signatureFetch = std::make_unique<detail::RemoteFetch>(*m_package, signatureName, "",
-                                                             m_timeoutSeconds);
+    m_manifestFetch =
+        std::make_unique<detail::RemoteFetch>(*m_package, manifestName, "", m_timeoutSeconds);
+    m_signatureFetch =
+        std::make_unique<detail::RemoteFetch>(*m_package, signatureName, "", m_timeoutSeconds);
 }
 
 void UpdatePackageManifestOperation::OnUpdate() {
@@ -527,7 +537,8 @@ void UpdatePackageManifestOperation::OnAbort() {
     m_signatureFetch.reset();
 }
 
-// ---- Cache clearing ------------------------------------------------------------------------------
+// ---- Cache clearing
+// ------------------------------------------------------------------------------
 
 ClearCacheFilesOperation::ClearCacheFilesOperation(std::shared_ptr<PackageState> package)
     : m_package(std::move(package)) {}
@@ -555,7 +566,8 @@ void ClearCacheFilesOperation::OnStart() {
         if (isListed || (isTemporary && m_package->runningDownloads > 0)) continue;
         m_doomed.push_back(it->path());
     }
-    if (error) Fail("cannot list \"" + m_package->BundleFolder().string() + "\": " + error.message());
+    if (error)
+        Fail("cannot list \"" + m_package->BundleFolder().string() + "\": " + error.message());
 }
 
 void ClearCacheFilesOperation::OnUpdate() {
@@ -579,7 +591,8 @@ void ClearCacheFilesOperation::OnUpdate() {
     }
 }
 
-// ---- Package -------------------------------------------------------------------------------------
+// ---- Package
+// -------------------------------------------------------------------------------------
 
 AssetPackage::AssetPackage(std::string name)
     : m_state(std::make_shared<PackageState>(std::move(name))) {
@@ -625,16 +638,16 @@ std::shared_ptr<InitializationOperation> AssetPackage::InitializeAsync(
 
 std::shared_ptr<RequestPackageVersionOperation> AssetPackage::RequestPackageVersionAsync(
     bool appendTimeTicks, int timeoutSeconds) {
-    auto operation = Started<RequestPackageVersionOperation>(m_state, appendTimeTicks,
-                                                             timeoutSeconds);
+    auto operation =
+        Started<RequestPackageVersionOperation>(m_state, appendTimeTicks, timeoutSeconds);
     operation->StartOperation();
     return operation;
 }
 
 std::shared_ptr<UpdatePackageManifestOperation> AssetPackage::UpdatePackageManifestAsync(
     std::string packageVersion, int timeoutSeconds) {
-    auto operation = Started<UpdatePackageManifestOperation>(m_state, std::move(packageVersion),
-                                                             timeoutSeconds);
+    auto operation =
+        Started<UpdatePackageManifestOperation>(m_state, std::move(packageVersion), timeoutSeconds);
     operation->StartOperation();
     return operation;
 }

@@ -66,8 +66,8 @@ public:
     // Downloaded files: "{root}/{package name}/bundles/{file}", manifests in ".../manifests".
     // The default root is "Packages" in Application::persistentDataPath().
     static FileSystemParameters CreateDefaultCacheFileSystemParameters(
-        std::shared_ptr<IRemoteServices> remote, std::shared_ptr<IDecryptionServices> decryption = {},
-        std::filesystem::path root = {});
+        std::shared_ptr<IRemoteServices> remote,
+        std::shared_ptr<IDecryptionServices> decryption = {}, std::filesystem::path root = {});
 
     // Adds a service under a key. The key known is kManifestServicesKey, taking a
     // std::shared_ptr<IManifestRestoreServices>; any other key or value type fails the package's
@@ -91,7 +91,8 @@ struct HostPlayModeParameters {
     std::string ManifestPublicKey;
 };
 
-// ---- Operations ----------------------------------------------------------------------------------
+// ---- Operations
+// ----------------------------------------------------------------------------------
 
 class InitializationOperation final : public AsyncOperationBase {
 public:
@@ -233,7 +234,7 @@ private:
     std::function<void(const DownloadErrorData&)> m_onError;
     std::function<void(const DownloadUpdateData&)> m_onUpdate;
     std::pair<int, std::int64_t> m_reported{-1, -1};
-    std::string m_failure;  // the file error being reported, which wins over a later abort
+    std::string m_failure;   // the file error being reported, which wins over a later abort
     bool m_counted = false;  // counted among the package's running downloads
     struct Transfers;
     std::unique_ptr<Transfers> m_transfers;
@@ -294,7 +295,8 @@ private:
     friend class AssetPackage;
 };
 
-// ---- Package -------------------------------------------------------------------------------------
+// ---- Package
+// -------------------------------------------------------------------------------------
 
 class AssetPackage {
 public:

@@ -12,10 +12,10 @@ namespace {
 detail::AssetRuntime* Runtime(std::string_view operation) {
     detail::AssetRuntime* runtime = detail::AssetRuntime::Current();
     if (runtime == nullptr) {
-        Log::Error("AssetSystem." + std::string(operation) +
-                   ": no Player runs on this thread");
+        Log::Error("AssetSystem." + std::string(operation) + ": no Player runs on this thread");
     } else if (!runtime->initialized) {
-        Log::Error("AssetSystem." + std::string(operation) + ": the asset system is not initialised");
+        Log::Error("AssetSystem." + std::string(operation) +
+                   ": the asset system is not initialised");
         return nullptr;
     }
     return runtime;

@@ -126,8 +126,8 @@ bool ResourceDownloaderOperation::Settle(std::size_t index) {
     ++item.attempts;
     if (item.attempts <= m_retries) {
         Log::Warning("Package " + m_package->name + ": download of " + item.bundle.file +
-                     " failed (" + failure + "); trying again (" +
-                     std::to_string(item.attempts) + " of " + std::to_string(m_retries) + ")");
+                     " failed (" + failure + "); trying again (" + std::to_string(item.attempts) +
+                     " of " + std::to_string(m_retries) + ")");
         Submit(index);
         return true;
     }

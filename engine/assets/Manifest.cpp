@@ -34,8 +34,8 @@ bool ReadUnsigned(const Json& object, const char* key, const std::string& where,
                   std::uint64_t limit, std::uint64_t& out, std::string& error) {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_number_unsigned() || it->get<std::uint64_t>() > limit) {
-        error = where + ": \"" + key + "\" must be a whole number from 0 to " +
-                std::to_string(limit);
+        error =
+            where + ": \"" + key + "\" must be a whole number from 0 to " + std::to_string(limit);
         return false;
     }
     out = it->get<std::uint64_t>();

@@ -18,7 +18,8 @@ constexpr std::array<std::string_view, 6> kPlatforms = {"Common",  "Android",   
                                                         "Windows", "OpenHarmony", "WxMiniGame"};
 
 bool IsHttpAddress(std::string_view url) {
-    for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+    for (const std::string_view scheme :
+         {std::string_view("http://"), std::string_view("https://")}) {
         if (url.size() > scheme.size() && url.substr(0, scheme.size()) == scheme) return true;
     }
     return false;
@@ -121,7 +122,8 @@ std::optional<Settings> Settings::Load(const std::filesystem::path& file, std::s
 }
 
 std::optional<std::string> Settings::Validate() const {
-    if (!IsHttpAddress(debugVersionUrl)) return "\"debugVersionUrl\" must be an http or https address";
+    if (!IsHttpAddress(debugVersionUrl))
+        return "\"debugVersionUrl\" must be an http or https address";
     if (!IsHttpAddress(releaseVersionUrl)) {
         return "\"releaseVersionUrl\" must be an http or https address";
     }

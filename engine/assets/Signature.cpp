@@ -50,9 +50,8 @@ std::optional<SigningKeyPair> GenerateSigningKeyPair() {
     Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), &EVP_PKEY_free);
     if (!key) return std::nullopt;
     Bio bio(BIO_new(BIO_s_mem()), &BIO_free);
-    if (!bio ||
-        PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) !=
-            1) {
+    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr,
+                                         nullptr) != 1) {
         return std::nullopt;
     }
     char* data = nullptr;
@@ -78,8 +77,7 @@ std::optional<std::string> SignMessage(std::string_view privatePem,
     const MdContext context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     std::string signature(kSignatureSize, '\0');
     std::size_t length = signature.size();
-    if (!context ||
-        EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+    if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
         EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
                        message.data(), message.size()) != 1 ||
         length != kSignatureSize) {

@@ -136,8 +136,7 @@ std::optional<Description> ReadDescription(const fs::path& source, std::string& 
         return std::nullopt;
     };
     for (const auto& [key, value] : document.items()) {
-        if (key == "package" || key == "version" || key == "resourceVersion" ||
-            key == "platform") {
+        if (key == "package" || key == "version" || key == "resourceVersion" || key == "platform") {
             if (!value.is_string() || !engine::IsSafeName(value.get<std::string>())) {
                 return fail("\"" + key + "\" must be a name of A-Z, a-z, 0-9, '.', '_', '-'");
             }
@@ -149,8 +148,10 @@ std::optional<Description> ReadDescription(const fs::path& source, std::string& 
         } else if (key == "versionFile") {
             if (!value.is_object()) return fail("\"versionFile\" must be an object");
             for (const auto& [field, fieldValue] : value.items()) {
-                if (!KnownVersionField(field)) return fail("unknown version-file field \"" + field + "\"");
-                if (!fieldValue.is_string()) return fail("version-file field \"" + field + "\" must be a string");
+                if (!KnownVersionField(field))
+                    return fail("unknown version-file field \"" + field + "\"");
+                if (!fieldValue.is_string())
+                    return fail("version-file field \"" + field + "\" must be a string");
                 description.versionFields[field] = fieldValue.get<std::string>();
             }
         } else if (key == "bundles") {
@@ -182,9 +183,9 @@ std::optional<Description> ReadDescription(const fs::path& source, std::string& 
             } else if (asset.is_object() && asset.contains("path") && asset["path"].is_string()) {
                 path = asset["path"].get<std::string>();
                 if (asset.contains("kind")) {
-                    kind = asset["kind"].is_string() ? engine::BundleAssetKindFromName(
-                                                           asset["kind"].get<std::string>())
-                                                     : std::nullopt;
+                    kind = asset["kind"].is_string()
+                               ? engine::BundleAssetKindFromName(asset["kind"].get<std::string>())
+                               : std::nullopt;
                     if (!kind) return fail("asset \"" + path + "\": unknown kind");
                 }
             } else {

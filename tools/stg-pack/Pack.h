@@ -53,13 +53,13 @@ struct AssetTransform {
 
 // The fourteen string fields of the update server's version file, in their order.
 inline constexpr std::array<std::string_view, 14> kVersionFileFields = {
-    "minAndVer",  "latestAndVer", "apkUrl",      "miniOSVer", "latestiOSVer",
-    "updateUrl",  "andResVer",    "iOSResVer",   "andNew",    "iOSNew",
+    "minAndVer",  "latestAndVer", "apkUrl",       "miniOSVer", "latestiOSVer",
+    "updateUrl",  "andResVer",    "iOSResVer",    "andNew",    "iOSNew",
     "maintainTs", "maintainMins", "openServerTs", "extra"};
 
 struct PackOptions {
-    std::filesystem::path source;  // holds package.json and the assets
-    std::filesystem::path output;  // the folder to serve
+    std::filesystem::path source;                // holds package.json and the assets
+    std::filesystem::path output;                // the folder to serve
     std::optional<std::string> packageVersion;   // instead of the description's
     std::optional<std::string> resourceVersion;  // instead of the description's
     std::string signingKeyPem;                   // the Ed25519 private key

@@ -44,7 +44,8 @@ void AssetRuntime::Start(std::shared_ptr<AsyncOperationBase> operation) {
     try {
         operation->OnStart();
     } catch (...) {
-        operation->Fail("the operation failed to start: " + ExceptionText(std::current_exception()));
+        operation->Fail("the operation failed to start: " +
+                        ExceptionText(std::current_exception()));
     }
 }
 
@@ -55,9 +56,8 @@ void AssetRuntime::RunFrame() {
     }
     m_started.clear();
     // Stable, so that equal priorities keep the order they were started in.
-    std::stable_sort(m_running.begin(), m_running.end(), [](const auto& a, const auto& b) {
-        return a->Priority() > b->Priority();
-    });
+    std::stable_sort(m_running.begin(), m_running.end(),
+                     [](const auto& a, const auto& b) { return a->Priority() > b->Priority(); });
     m_frameStart = Now();
     m_updating = true;
     // By index and on a copy of each pointer: an update may start operations (they wait in

@@ -46,7 +46,8 @@ struct PackageState : std::enable_shared_from_this<PackageState> {
     std::shared_ptr<IRemoteServices> remote;
     std::shared_ptr<IDecryptionServices> builtinDecryption;
     std::shared_ptr<IDecryptionServices> cacheDecryption;
-    std::shared_ptr<IManifestRestoreServices> builtinRestore;  // kept; built-in manifests are not read
+    std::shared_ptr<IManifestRestoreServices>
+        builtinRestore;  // kept; built-in manifests are not read
     std::shared_ptr<IManifestRestoreServices> cacheRestore;
     std::string publicKey;
 

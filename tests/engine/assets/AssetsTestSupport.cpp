@@ -164,8 +164,8 @@ engine::HostPlayModeParameters AssetsTest::Parameters(
         engine::FileSystemParameters::CreateDefaultBuiltinFileSystemParameters(decryption,
                                                                                builtinRoot);
     parameters.CacheFileSystemParameters =
-        engine::FileSystemParameters::CreateDefaultCacheFileSystemParameters(
-            std::move(remote), decryption, cacheRoot);
+        engine::FileSystemParameters::CreateDefaultCacheFileSystemParameters(std::move(remote),
+                                                                             decryption, cacheRoot);
     parameters.BuiltinFileSystemParameters.AddParameter(
         std::string(engine::kManifestServicesKey),
         std::shared_ptr<engine::IManifestRestoreServices>(manifestHook));
@@ -243,8 +243,9 @@ std::vector<std::string> AssetsTest::CachedFiles() const {
 
 void AssetsTest::ExpectSoundCache(const stg::PackResult& packed) const {
     for (const std::string& name : CachedFiles()) {
-        const auto it = std::find_if(packed.bundles.begin(), packed.bundles.end(),
-                                     [&name](const stg::PackedBundle& b) { return b.file == name; });
+        const auto it =
+            std::find_if(packed.bundles.begin(), packed.bundles.end(),
+                         [&name](const stg::PackedBundle& b) { return b.file == name; });
         ASSERT_NE(it, packed.bundles.end()) << "not a packed bundle: " << name;
         const std::optional<engine::FileDigest> digest =
             engine::DigestFile(cacheRoot / kPackage / "bundles" / name);

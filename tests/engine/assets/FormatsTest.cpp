@@ -47,7 +47,8 @@ TEST(AssetSignatures, OnlyTheExactMessageUnderTheRightKeyVerifies) {
     std::string error;
     EXPECT_EQ(engine::PublicKeyOfPrivate(pair->privatePem, error), pair->publicHex);
     const std::string message = R"({"package": "DefaultPackage"})";
-    const std::optional<std::string> signature = engine::SignMessage(pair->privatePem, Bytes(message), error);
+    const std::optional<std::string> signature =
+        engine::SignMessage(pair->privatePem, Bytes(message), error);
     ASSERT_TRUE(signature.has_value()) << error;
     ASSERT_EQ(signature->size(), engine::kSignatureSize);
 
@@ -88,7 +89,8 @@ TEST(AssetSignatures, OnlyTheExactMessageUnderTheRightKeyVerifies) {
 Json SoundManifest() {
     return Json::parse(R"({"format": "stg-manifest-1", "package": "DefaultPackage", "version": "1",
         "bundles": [{"name": "entry", "file": "entry_00.bundle", "size": 100, "crc": 7,
-                     "sha256": ")" + std::string(64, 'a') + R"("}],
+                     "sha256": ")" +
+                       std::string(64, 'a') + R"("}],
         "assets": [{"path": "Assets/A.prefab", "bundle": "entry"}]})");
 }
 
@@ -121,8 +123,8 @@ TEST(AssetManifests, MalformedManifestsAreRefused) {
         {"a negative size", [](Json& m) { m["bundles"][0]["size"] = -1; }, "\"size\""},
         {"a CRC past 32 bits", [](Json& m) { m["bundles"][0]["crc"] = 4294967296ULL; }, "\"crc\""},
         {"a short hash", [](Json& m) { m["bundles"][0]["sha256"] = "abc"; }, "sha256"},
-        {"an upper-case hash",
-         [](Json& m) { m["bundles"][0]["sha256"] = std::string(64, 'A'); }, "sha256"},
+        {"an upper-case hash", [](Json& m) { m["bundles"][0]["sha256"] = std::string(64, 'A'); },
+         "sha256"},
         {"a bundle twice", [](Json& m) { m["bundles"].push_back(m["bundles"][0]); },
          "earlier bundle"},
         {"an asset in no bundle", [](Json& m) { m["assets"][0]["bundle"] = "nope"; },
@@ -164,14 +166,15 @@ protected:
 
 TEST_F(BundleFiles, EachKindLoadsAsItsAssetClassOnly) {
     const std::string data = engine::WriteBundleData(
-        "mixed", {{"Assets/Entry/Corvid.prefab", engine::BundleAssetKind::Template,
-                   R"({"objects": [{"name": "Corvid"}]})"},
-                  {"Assets/Lists/List.txt", engine::BundleAssetKind::Text, "[\"a\"]"},
-                  {"Assets/Dlls/A.dll.bytes", engine::BundleAssetKind::Bytes, std::string("\0\1\2", 3)},
-                  {"Assets/Art/logo.sprite.json", engine::BundleAssetKind::Sprite,
-                   R"({"size": [8, 4]})"}});
+        "mixed",
+        {{"Assets/Entry/Corvid.prefab", engine::BundleAssetKind::Template,
+          R"({"objects": [{"name": "Corvid"}]})"},
+         {"Assets/Lists/List.txt", engine::BundleAssetKind::Text, "[\"a\"]"},
+         {"Assets/Dlls/A.dll.bytes", engine::BundleAssetKind::Bytes, std::string("\0\1\2", 3)},
+         {"Assets/Art/logo.sprite.json", engine::BundleAssetKind::Sprite, R"({"size": [8, 4]})"}});
     const fs::path file = Write(data);
-    auto bundle = engine::AssetBundle::LoadFromFile(file, engine::Crc32(data), engine::kBundleHeadSize);
+    auto bundle =
+        engine::AssetBundle::LoadFromFile(file, engine::Crc32(data), engine::kBundleHeadSize);
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->name(), "mixed");
     EXPECT_EQ(bundle->GetAllAssetNames().size(), 4U);
@@ -205,24 +208,27 @@ TEST_F(BundleFiles, EachKindLoadsAsItsAssetClassOnly) {
         }
     }
     std::string error;
-    auto* bytes = dynamic_cast<engine::TextAsset*>(
-        bundle->LoadAsset("Assets/Dlls/A.dll.bytes", *engine::TypeInfo::Of<engine::TextAsset>(), error));
+    auto* bytes = dynamic_cast<engine::TextAsset*>(bundle->LoadAsset(
+        "Assets/Dlls/A.dll.bytes", *engine::TypeInfo::Of<engine::TextAsset>(), error));
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(bytes->bytes(), std::string("\0\1\2", 3));
     // Built once, then kept.
-    EXPECT_EQ(bundle->LoadAsset("Assets/Dlls/A.dll.bytes", *engine::TypeInfo::Of<engine::Asset>(), error),
-              bytes);
+    EXPECT_EQ(
+        bundle->LoadAsset("Assets/Dlls/A.dll.bytes", *engine::TypeInfo::Of<engine::Asset>(), error),
+        bytes);
 }
 
 TEST_F(BundleFiles, DamagedBundlesAreRefused) {
-    const std::string data = engine::WriteBundleData(
-        "b", {{"Assets/A.txt", engine::BundleAssetKind::Text, "hello"}});
+    const std::string data =
+        engine::WriteBundleData("b", {{"Assets/A.txt", engine::BundleAssetKind::Text, "hello"}});
     const std::uint32_t crc = engine::Crc32(data);
     std::string badTable = data;
     badTable[12] = '[';  // the table's first character
-    std::string shortTable = data.substr(0, 8) + std::string("\xff\xff\x00\x00", 4) + data.substr(12);
-    const std::string pastEnd = engine::WriteBundleData(
-        "b", {{"Assets/A.txt", engine::BundleAssetKind::Text, "hello"}}).substr(0, data.size() - 2);
+    std::string shortTable =
+        data.substr(0, 8) + std::string("\xff\xff\x00\x00", 4) + data.substr(12);
+    const std::string pastEnd =
+        engine::WriteBundleData("b", {{"Assets/A.txt", engine::BundleAssetKind::Text, "hello"}})
+            .substr(0, data.size() - 2);
     struct Case {
         const char* name;
         std::string data;

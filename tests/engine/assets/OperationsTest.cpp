@@ -82,7 +82,8 @@ TEST_F(OperationsTest, TheSliceSpreadsStepsOverFramesByPriority) {
         player.StepFrames(1);
         EXPECT_EQ(trace, frames[i]);
     }
-    for (const auto& operation : operations) EXPECT_EQ(operation->Status(), EOperationStatus::Succeed);
+    for (const auto& operation : operations)
+        EXPECT_EQ(operation->Status(), EOperationStatus::Succeed);
 
     // One step always runs, even when it alone overruns the slice.
     engine::AssetSystem::SetOperationSystemMaxTimeSlice(1ms);

@@ -79,8 +79,8 @@ TEST_F(PackTest, WritesTheServedLayoutWithAScrambledSignedManifest) {
     EXPECT_NE(std::string(plain.begin(), plain.end()), stored);  // scrambled on disk
     const std::string signature = *ReadFile(folder / "DefaultPackage_3.manifest.sig");
     EXPECT_TRUE(engine::VerifySignature(
-        publicKey, plain, {reinterpret_cast<const std::uint8_t*>(signature.data()), signature.size()},
-        error))
+        publicKey, plain,
+        {reinterpret_cast<const std::uint8_t*>(signature.data()), signature.size()}, error))
         << error;
     const auto manifest = engine::PackageManifest::Parse(plain, error);
     ASSERT_TRUE(manifest.has_value()) << error;
@@ -136,26 +136,25 @@ TEST_F(PackTest, TheSameContentGivesTheSameFilesAndAChangeOnlyItsBundle) {
 }
 
 TEST_F(PackTest, TransformsChangeTheBytesThatGoIntoBundlesAndCanFailTheBuild) {
-    options.transforms.push_back({"upper case", [](const std::string& path, std::string& bytes,
-                                                   std::string& error) {
-                                      if (!path.ends_with(".bytes")) return true;
-                                      if (bytes == "module b") {
-                                          error = "cannot take module b";
-                                          return false;
-                                      }
-                                      for (char& c : bytes) c = static_cast<char>(std::toupper(c));
-                                      return true;
-                                  }});
+    options.transforms.push_back(
+        {"upper case", [](const std::string& path, std::string& bytes, std::string& error) {
+             if (!path.ends_with(".bytes")) return true;
+             if (bytes == "module b") {
+                 error = "cannot take module b";
+                 return false;
+             }
+             for (char& c : bytes) c = static_cast<char>(std::toupper(c));
+             return true;
+         }});
     std::string error;
     EXPECT_FALSE(Build(error).has_value());
-    EXPECT_EQ(error,
-              "asset \"Assets/Dlls/B.dll.bytes\": upper case failed: cannot take module b");
+    EXPECT_EQ(error, "asset \"Assets/Dlls/B.dll.bytes\": upper case failed: cannot take module b");
     WriteFile(options.source / "Assets/Dlls/B.dll.bytes", "module c");
     const auto result = Build(error);
     ASSERT_TRUE(result.has_value()) << error;
     const auto& dlls = result->bundles[1];
-    auto bundle = engine::AssetBundle::LoadFromFile(result->folder / dlls.file, 0,
-                                                    engine::kBundleHeadSize);
+    auto bundle =
+        engine::AssetBundle::LoadFromFile(result->folder / dlls.file, 0, engine::kBundleHeadSize);
     ASSERT_NE(bundle, nullptr);
     auto* module = dynamic_cast<engine::TextAsset*>(bundle->LoadAsset(
         "Assets/Dlls/A.dll.bytes", *engine::TypeInfo::Of<engine::TextAsset>(), error));
@@ -186,8 +185,8 @@ TEST_F(PackTest, BadDescriptionsAndAssetsAreRefusedWithTheirReason) {
         {"an asset in two bundles",
          [](Json& d, auto&) { d["bundles"][0]["assets"].push_back("Assets/Dlls/A.dll.bytes"); },
          "listed twice"},
-        {"a bundle name used twice",
-         [](Json& d, auto&) { d["bundles"][1]["name"] = "entry"; }, "used twice"},
+        {"a bundle name used twice", [](Json& d, auto&) { d["bundles"][1]["name"] = "entry"; },
+         "used twice"},
         {"an unknown kind",
          [](Json& d, auto&) {
              d["bundles"][0]["assets"].push_back({{"path", "Assets/X.txt"}, {"kind", "movie"}});

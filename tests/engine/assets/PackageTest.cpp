@@ -260,8 +260,8 @@ TEST_F(AssetsTest, AFailedFileIsTriedAgainAtTheFallbackAddress) {
         Restart();
         auto package = NewPackage();
         // The main host always fails; the version and the manifest come from the fallback too.
-        auto remote = std::make_shared<TestRemote>(server->BaseUrl() + "/broken/Android/57",
-                                                   Host("57"));
+        auto remote =
+            std::make_shared<TestRemote>(server->BaseUrl() + "/broken/Android/57", Host("57"));
         auto init = package->InitializeAsync(Parameters(remote));
         ASSERT_TRUE(Await(init));
         auto version = package->RequestPackageVersionAsync(false, 60);
@@ -440,8 +440,8 @@ TEST_F(AssetsTest, RefusalsOfMisuseAndBadInput) {
     };
     const Case cases[] = {
         {"no public key", [](auto& p) { p.ManifestPublicKey.clear(); }, "manifest public key"},
-        {"no remote services",
-         [](auto& p) { p.CacheFileSystemParameters.remoteServices.reset(); }, "remote services"},
+        {"no remote services", [](auto& p) { p.CacheFileSystemParameters.remoteServices.reset(); },
+         "remote services"},
         {"a misspelt parameter key",
          [](auto& p) { p.CacheFileSystemParameters.AddParameter("MANIFEST_SERVICE", 1); },
          "unknown file system parameter \"MANIFEST_SERVICE\""},
