@@ -352,8 +352,9 @@ void InitializationOperation::OnUpdate() {
         refusal = "the manifest public key must be 64 hexadecimal digits";
     } else if (cache.root.empty() && Application::persistentDataPath().empty()) {
         refusal = "the cache file system has no folder (and the data folder is not set)";
-    } else if (!(refusal = ReadServices(builtin, builtinRestore))) {
-        refusal = ReadServices(cache, cacheRestore);
+    } else {
+        refusal = ReadServices(builtin, builtinRestore);
+        if (!refusal) refusal = ReadServices(cache, cacheRestore);
     }
     const fs::path cacheRoot =
         !cache.root.empty() ? cache.root : fs::path(Application::persistentDataPath()) / "Packages";

@@ -109,18 +109,6 @@ std::string BundleFileName(std::string_view bundleName, std::string_view sha256)
            ".bundle";
 }
 
-const ManifestBundle* PackageManifest::FindBundle(std::string_view name) const {
-    const auto it = std::find_if(bundles.begin(), bundles.end(),
-                                 [name](const ManifestBundle& b) { return b.name == name; });
-    return it != bundles.end() ? &*it : nullptr;
-}
-
-const ManifestAsset* PackageManifest::FindAsset(std::string_view path) const {
-    const auto it = std::find_if(assets.begin(), assets.end(),
-                                 [path](const ManifestAsset& a) { return a.path == path; });
-    return it != assets.end() ? &*it : nullptr;
-}
-
 std::string PackageManifest::Write() const {
     Json document = {{"format", kFormat}, {"package", package}, {"version", version}};
     Json bundleList = Json::array();

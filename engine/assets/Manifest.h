@@ -42,9 +42,6 @@ struct PackageManifest {
     std::vector<ManifestBundle> bundles;
     std::vector<ManifestAsset> assets;
 
-    const ManifestBundle* FindBundle(std::string_view name) const;
-    const ManifestAsset* FindAsset(std::string_view path) const;
-
     // The plain JSON bytes, in a fixed order, so that the same content gives the same bytes.
     std::string Write() const;
     // Reads and checks plain JSON bytes: the format tag, safe and unique names, sizes, CRCs and
