@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <set>
 #include <system_error>
 
 #include "engine/assets/Digest.h"
+#include "engine/assets/Files.h"
 #include "engine/assets/Manifest.h"
 #include "engine/assets/Signature.h"
 #include "engine/assets/detail/PackageState.h"
@@ -21,37 +21,6 @@ namespace fs = std::filesystem;
 
 using detail::PackageState;
 using Phase = PackageState::Phase;
-
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::optional<std::string> ReadWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-// Written beside the target and renamed over it, so that a reader never sees half a file.
-bool WriteFileAtomically(const fs::path& file, std::string_view bytes) {
-    const fs::path temporary = file.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, file, error);
-    if (error) fs::remove(temporary, error);
-    return !error;
-}
 
 std::string TrimmedVersion(std::string_view body) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -484,8 +453,8 @@ void UpdatePackageManifestOperation::OnStart() {
     const std::string manifestName = ManifestFileName(m_package->name, m_version);
     const std::string signatureName = ManifestSignatureFileName(m_package->name, m_version);
     const fs::path folder = m_package->ManifestFolder();
-    const std::optional<std::string> stored = ReadWholeFile(folder / manifestName);
-    const std::optional<std::string> signature = ReadWholeFile(folder / signatureName);
+    const std::optional<std::string> stored = ReadFileBytes(folder / manifestName);
+    const std::optional<std::string> signature = ReadFileBytes(folder / signatureName);
     if (stored && signature) {
         std::string error;
         if (Accept(*stored, *signature, error)) {

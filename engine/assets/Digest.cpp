@@ -46,7 +46,7 @@ std::uint32_t Crc32(std::span<const std::uint8_t> data) {
 }
 
 std::uint32_t Crc32(std::string_view data) {
-    return Crc32(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    return Crc32(AsBytes(data));
 }
 
 std::string Sha256Hex(std::span<const std::uint8_t> data) {
@@ -56,7 +56,7 @@ std::string Sha256Hex(std::span<const std::uint8_t> data) {
 }
 
 std::string Sha256Hex(std::string_view data) {
-    return Sha256Hex(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    return Sha256Hex(AsBytes(data));
 }
 
 std::optional<FileDigest> DigestFile(const std::filesystem::path& file) {

@@ -13,6 +13,11 @@
 
 namespace engine {
 
+// The bytes of a text, as the byte views that digests, signatures and manifest hooks take.
+inline std::span<const std::uint8_t> AsBytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320).
 std::uint32_t Crc32(std::span<const std::uint8_t> data);
 std::uint32_t Crc32(std::string_view data);

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/assets/Files.h"
 #include "engine/assets/Signature.h"
 
 namespace engine {
@@ -109,14 +108,12 @@ std::optional<Settings> Settings::Parse(std::string_view text, std::string& erro
 }
 
 std::optional<Settings> Settings::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in) {
+    const std::optional<std::string> text = ReadFileBytes(file);
+    if (!text) {
         error = "settings: cannot read \"" + file.string() + "\"";
         return std::nullopt;
     }
-    std::optional<Settings> settings = Parse(text.str(), error);
+    std::optional<Settings> settings = Parse(*text, error);
     if (!settings) error = "\"" + file.string() + "\": " + error;
     return settings;
 }

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Digest.h"
+#include "engine/assets/Files.h"
 #include "engine/assets/Manifest.h"
 #include "engine/assets/Signature.h"
 #include "engine/core/Log.h"
@@ -40,36 +40,11 @@ struct Description {
     std::map<std::string, std::string> versionFields;
 };
 
-std::optional<std::string> ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(bytes).str();
-}
-
+// Writes through engine::WriteFileAtomically, naming the file when it fails.
 bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    const fs::path temporary = file.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            fs::remove(temporary, ec);
-            error = "cannot write \"" + file.string() + "\"";
-            return false;
-        }
-    }
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        error = "cannot write \"" + file.string() + "\"";
-        return false;
-    }
-    return true;
+    if (engine::WriteFileAtomically(file, bytes)) return true;
+    error = "cannot write \"" + file.string() + "\"";
+    return false;
 }
 
 engine::BundleAssetKind KindOf(std::string_view path) {
@@ -123,7 +98,7 @@ bool ExpandFolder(const fs::path& source, const std::string& folder, std::vector
 
 std::optional<Description> ReadDescription(const fs::path& source, std::string& error) {
     const fs::path file = source / "package.json";
-    const std::optional<std::string> text = ReadFile(file);
+    const std::optional<std::string> text = engine::ReadFileBytes(file);
     const Json document =
         text ? Json::parse(*text, nullptr, false) : Json(Json::value_t::discarded);
     if (!text || document.is_discarded() || !document.is_object()) {
@@ -219,7 +194,7 @@ std::optional<std::string> PrepareAsset(const PackOptions& options, const AssetE
     std::error_code ec;
     const fs::path file = options.source / asset.path;
     std::optional<std::string> bytes =
-        fs::is_regular_file(file, ec) ? ReadFile(file) : std::nullopt;
+        fs::is_regular_file(file, ec) ? engine::ReadFileBytes(file) : std::nullopt;
     if (!bytes) {
         error = "asset \"" + asset.path + "\" is not a readable file in the source";
         return std::nullopt;
@@ -243,10 +218,6 @@ std::optional<std::string> PrepareAsset(const PackOptions& options, const AssetE
         }
     }
     return bytes;
-}
-
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 }  // namespace
@@ -288,12 +259,12 @@ std::optional<PackResult> BuildPackage(const PackOptions& options, std::string& 
 
     const std::string plain = manifest.Write();
     const std::optional<std::string> signature =
-        engine::SignMessage(options.signingKeyPem, AsBytes(plain), error);
+        engine::SignMessage(options.signingKeyPem, engine::AsBytes(plain), error);
     if (!signature) return std::nullopt;
     std::string stored = plain;
     if (options.manifestProcess) {
         const std::vector<std::uint8_t> processed =
-            options.manifestProcess->ProcessManifest(AsBytes(plain));
+            options.manifestProcess->ProcessManifest(engine::AsBytes(plain));
         stored.assign(processed.begin(), processed.end());
     }
     files.emplace_back(engine::ManifestSignatureFileName(result.package, result.packageVersion),

@@ -11,12 +11,11 @@
 // manifest public key, or the client would refuse every manifest.
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/assets/Files.h"
 #include "engine/assets/Services.h"
 #include "engine/assets/Settings.h"
 #include "engine/assets/Signature.h"
@@ -86,14 +85,6 @@ std::optional<Flags> ReadFlags(const std::vector<std::string>& args,
     return flags;
 }
 
-std::optional<std::string> ReadText(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int Build(const Flags& flags) {
     for (const char* required : {"--source", "--out", "--signing-key"}) {
         if (!flags.values.contains(required)) return Fail(std::string(required) + " is required");
@@ -106,7 +97,7 @@ int Build(const Flags& flags) {
         settings = std::move(*loaded);
     }
     const std::string keyFile = flags.values.at("--signing-key");
-    const std::optional<std::string> pem = ReadText(keyFile);
+    const std::optional<std::string> pem = engine::ReadFileBytes(keyFile);
     if (!pem) return Fail("cannot read the signing key \"" + keyFile + "\"");
     const std::optional<std::string> publicKey = engine::PublicKeyOfPrivate(*pem, error);
     if (!publicKey) return Fail(keyFile + ": " + error);

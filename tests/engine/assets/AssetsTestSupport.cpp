@@ -3,7 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <random>
-#include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/assets/Digest.h"
@@ -12,12 +12,15 @@
 
 namespace assets_test {
 
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return std::move(out).str();
+TempFolder::TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "stg-assets-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
 }
 
 void WriteFile(const fs::path& path, const std::string& content) {
@@ -72,9 +75,8 @@ std::vector<std::uint8_t> XorManifest::ProcessManifest(std::span<const std::uint
 }
 
 void AssetsTest::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "stg-assets-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    base = pattern;
+    temp = std::make_unique<TempFolder>();
+    base = temp->path();
     source = base / "source";
     served = base / "served";
     cacheRoot = base / "cache";
@@ -96,8 +98,7 @@ void AssetsTest::TearDown() {
     player.reset();  // ends the asset system and its HTTP clients before the server
     server.reset();
     for (auto& work : engine::detail::TakePostedWork()) work();
-    std::error_code ignored;
-    fs::remove_all(base, ignored);
+    temp.reset();
 }
 
 void AssetsTest::WriteSampleSource(unsigned moduleSeed, bool withArt) {

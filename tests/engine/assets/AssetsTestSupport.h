@@ -16,6 +16,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetPackage.h"
 #include "engine/assets/AssetSystem.h"
+#include "engine/assets/Files.h"
 #include "engine/assets/Services.h"
 #include "engine/core/Player.h"
 #include "tools/stg-pack/Pack.h"
@@ -25,7 +26,19 @@ namespace assets_test {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> ReadFile(const fs::path& path);
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
 void WriteFile(const fs::path& path, const std::string& content);
 std::string RandomBytes(std::size_t size, unsigned seed);
 
@@ -118,6 +131,7 @@ protected:
     // Every cached file is a packed bundle whose bytes match what was packed.
     void ExpectSoundCache(const stg::PackResult& packed) const;
 
+    std::unique_ptr<TempFolder> temp;
     fs::path base;
     fs::path source;
     fs::path served;

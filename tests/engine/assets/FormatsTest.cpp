@@ -22,10 +22,6 @@ using assets_test::WriteFile;
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-std::span<const std::uint8_t> Bytes(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -48,7 +44,7 @@ TEST(AssetSignatures, OnlyTheExactMessageUnderTheRightKeyVerifies) {
     EXPECT_EQ(engine::PublicKeyOfPrivate(pair->privatePem, error), pair->publicHex);
     const std::string message = R"({"package": "DefaultPackage"})";
     const std::optional<std::string> signature =
-        engine::SignMessage(pair->privatePem, Bytes(message), error);
+        engine::SignMessage(pair->privatePem, engine::AsBytes(message), error);
     ASSERT_TRUE(signature.has_value()) << error;
     ASSERT_EQ(signature->size(), engine::kSignatureSize);
 
@@ -76,13 +72,14 @@ TEST(AssetSignatures, OnlyTheExactMessageUnderTheRightKeyVerifies) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string why;
-        EXPECT_EQ(engine::VerifySignature(c.key, Bytes(c.message), Bytes(c.signature), why),
+        EXPECT_EQ(engine::VerifySignature(c.key, engine::AsBytes(c.message),
+                                          engine::AsBytes(c.signature), why),
                   c.errorPart.empty());
         if (!c.errorPart.empty()) {
             EXPECT_TRUE(Contains(why, c.errorPart)) << why;
         }
     }
-    EXPECT_FALSE(engine::SignMessage("not a key", Bytes(message), error).has_value());
+    EXPECT_FALSE(engine::SignMessage("not a key", engine::AsBytes(message), error).has_value());
     EXPECT_TRUE(Contains(error, "PEM")) << error;
 }
 
@@ -97,11 +94,11 @@ Json SoundManifest() {
 TEST(AssetManifests, WriteAndParseAgree) {
     std::string error;
     const std::string text = SoundManifest().dump();
-    const auto manifest = engine::PackageManifest::Parse(Bytes(text), error);
+    const auto manifest = engine::PackageManifest::Parse(engine::AsBytes(text), error);
     ASSERT_TRUE(manifest.has_value()) << error;
     EXPECT_EQ(manifest->bundles.at(0).crc, 7U);
     const std::string written = manifest->Write();
-    const auto again = engine::PackageManifest::Parse(Bytes(written), error);
+    const auto again = engine::PackageManifest::Parse(engine::AsBytes(written), error);
     ASSERT_TRUE(again.has_value()) << error;
     EXPECT_EQ(again->Write(), written);
 }
@@ -138,22 +135,15 @@ TEST(AssetManifests, MalformedManifestsAreRefused) {
         c.spoil(manifest);
         std::string error;
         const std::string text = manifest.dump();
-        EXPECT_FALSE(engine::PackageManifest::Parse(Bytes(text), error).has_value());
+        EXPECT_FALSE(engine::PackageManifest::Parse(engine::AsBytes(text), error).has_value());
         EXPECT_TRUE(Contains(error, c.errorPart)) << error;
     }
     std::string error;
-    EXPECT_FALSE(engine::PackageManifest::Parse(Bytes("not json"), error).has_value());
+    EXPECT_FALSE(engine::PackageManifest::Parse(engine::AsBytes("not json"), error).has_value());
 }
 
 class BundleFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "stg-bundle-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     // A bundle file as stg-pack writes it: head, then data.
     fs::path Write(const std::string& data, const std::string& name = "b.bundle") {
         const fs::path file = folder / name;
@@ -161,7 +151,8 @@ protected:
         return file;
     }
 
-    fs::path folder;
+    assets_test::TempFolder temp;
+    const fs::path& folder = temp.path();
 };
 
 TEST_F(BundleFiles, EachKindLoadsAsItsAssetClassOnly) {

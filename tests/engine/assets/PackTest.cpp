@@ -18,7 +18,6 @@
 
 namespace {
 
-using assets_test::ReadFile;
 using assets_test::WriteFile;
 using assets_test::XorManifest;
 namespace fs = std::filesystem;
@@ -31,9 +30,8 @@ bool Contains(const std::string& text, const std::string& part) {
 class PackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "stg-pack-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        base = pattern;
+        temp = std::make_unique<assets_test::TempFolder>();
+        base = temp->path();
         options.source = base / "source";
         options.output = base / "out";
         const auto pair = engine::GenerateSigningKeyPair();
@@ -51,13 +49,14 @@ protected:
                         {"name": "dlls", "assets": ["Assets/Dlls/"]}],
             "versionFile": {"minAndVer": "1.0.0", "latestAndVer": "1.0.1"}})");
     }
-    void TearDown() override { fs::remove_all(base); }
+    void TearDown() override { temp.reset(); }
 
     std::optional<stg::PackResult> Build(std::string& error) {
         WriteFile(options.source / "package.json", description.dump());
         return stg::BuildPackage(options, error);
     }
 
+    std::unique_ptr<assets_test::TempFolder> temp;
     fs::path base;
     stg::PackOptions options;
     std::string publicKey;
@@ -71,16 +70,13 @@ TEST_F(PackTest, WritesTheServedLayoutWithAScrambledSignedManifest) {
     ASSERT_TRUE(result.has_value()) << error;
     const fs::path folder = options.output / "Android/57";
     EXPECT_EQ(result->folder, folder);
-    EXPECT_EQ(ReadFile(folder / "DefaultPackage.version"), "3");
+    EXPECT_EQ(engine::ReadFileBytes(folder / "DefaultPackage.version"), "3");
 
-    const std::string stored = *ReadFile(folder / "DefaultPackage_3.manifest");
-    const std::vector<std::uint8_t> plain = hook->RestoreManifest(
-        {reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size()});
+    const std::string stored = *engine::ReadFileBytes(folder / "DefaultPackage_3.manifest");
+    const std::vector<std::uint8_t> plain = hook->RestoreManifest(engine::AsBytes(stored));
     EXPECT_NE(std::string(plain.begin(), plain.end()), stored);  // scrambled on disk
-    const std::string signature = *ReadFile(folder / "DefaultPackage_3.manifest.sig");
-    EXPECT_TRUE(engine::VerifySignature(
-        publicKey, plain,
-        {reinterpret_cast<const std::uint8_t*>(signature.data()), signature.size()}, error))
+    const std::string signature = *engine::ReadFileBytes(folder / "DefaultPackage_3.manifest.sig");
+    EXPECT_TRUE(engine::VerifySignature(publicKey, plain, engine::AsBytes(signature), error))
         << error;
     const auto manifest = engine::PackageManifest::Parse(plain, error);
     ASSERT_TRUE(manifest.has_value()) << error;
@@ -93,7 +89,7 @@ TEST_F(PackTest, WritesTheServedLayoutWithAScrambledSignedManifest) {
 
     for (const engine::ManifestBundle& bundle : manifest->bundles) {
         SCOPED_TRACE(bundle.name);
-        const std::string bytes = *ReadFile(folder / bundle.file);
+        const std::string bytes = *engine::ReadFileBytes(folder / bundle.file);
         EXPECT_EQ(bytes.size(), bundle.size);
         EXPECT_EQ(engine::Sha256Hex(bytes), bundle.sha256);
         EXPECT_EQ(bundle.file, engine::BundleFileName(bundle.name, bundle.sha256));
@@ -105,7 +101,7 @@ TEST_F(PackTest, WritesTheServedLayoutWithAScrambledSignedManifest) {
                   nullptr);
     }
 
-    const Json version = Json::parse(*ReadFile(options.output / "version.txt"));
+    const Json version = Json::parse(*engine::ReadFileBytes(options.output / "version.txt"));
     ASSERT_EQ(version.size(), stg::kVersionFileFields.size());
     std::size_t i = 0;
     for (const auto& [key, value] : version.items()) {
@@ -222,7 +218,7 @@ TEST_F(PackTest, TheVersionFileTakesFlagsOverTheDescriptionAndWarnsOfGaps) {
     options.versionFields = {{"updateUrl", "http://127.0.0.1:9"}, {"latestAndVer", "2.0.0"}};
     std::string error;
     ASSERT_TRUE(Build(error).has_value()) << error;
-    Json version = Json::parse(*ReadFile(options.output / "version.txt"));
+    Json version = Json::parse(*engine::ReadFileBytes(options.output / "version.txt"));
     EXPECT_EQ(version["updateUrl"], "http://127.0.0.1:9");
     EXPECT_EQ(version["latestAndVer"], "2.0.0");
     EXPECT_EQ(version["minAndVer"], "1.0.0");
@@ -234,7 +230,7 @@ TEST_F(PackTest, TheVersionFileTakesFlagsOverTheDescriptionAndWarnsOfGaps) {
     engine::ScopedLogCapture log;
     ASSERT_TRUE(stg::WriteVersionFile(base / "v.txt", *fields, error)) << error;
     EXPECT_TRUE(log->Contains("the version file has no minAndVer"));
-    EXPECT_EQ(Json::parse(*ReadFile(base / "v.txt"))["minAndVer"], "");
+    EXPECT_EQ(Json::parse(*engine::ReadFileBytes(base / "v.txt"))["minAndVer"], "");
     EXPECT_FALSE(stg::WriteVersionFile(base / "v.txt", {{"apkURL", "x"}}, error));
 }
 
@@ -245,15 +241,16 @@ TEST_F(PackTest, KeyGenerationWritesAPrivateKeyOnceAndGivesItsPublicHalf) {
     ASSERT_TRUE(publicHex.has_value()) << error;
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(engine::PublicKeyOfPrivate(*ReadFile(file), error), publicHex);
-    const std::string before = *ReadFile(file);
+    EXPECT_EQ(engine::PublicKeyOfPrivate(*engine::ReadFileBytes(file), error), publicHex);
+    const std::string before = *engine::ReadFileBytes(file);
     EXPECT_FALSE(stg::GenerateSigningKey(file, error).has_value());
     EXPECT_TRUE(Contains(error, "never overwritten")) << error;
-    EXPECT_EQ(*ReadFile(file), before);
+    EXPECT_EQ(*engine::ReadFileBytes(file), before);
 }
 
 TEST(SampleSigningKey, ItsPublicHalfIsTheSettingsDefault) {
-    const auto pem = ReadFile(fs::path(STG_SOURCE_DIR) / "sample/keys/manifest-signing.pem");
+    const auto pem =
+        engine::ReadFileBytes(fs::path(STG_SOURCE_DIR) / "sample/keys/manifest-signing.pem");
     ASSERT_TRUE(pem.has_value());
     std::string error;
     EXPECT_EQ(engine::PublicKeyOfPrivate(*pem, error), engine::SettingsDefaults::ManifestPublicKey)

@@ -22,7 +22,6 @@ namespace {
 using assets_test::AssetsTest;
 using assets_test::DownloadRun;
 using assets_test::RandomBytes;
-using assets_test::ReadFile;
 using assets_test::TestRemote;
 using assets_test::WriteFile;
 using engine::EOperationStatus;
@@ -185,9 +184,9 @@ TEST_F(AssetsTest, EachFaultFailsWithAClearTextAndLeavesNoCorruptFile) {
          "signature does not match"},
         {"manifest signed by another key",
          [&] {
-             const std::string plain = *ReadFile(served / "Android/57" / manifest);
-             const std::vector<std::uint8_t> restored = manifestHook->RestoreManifest(
-                 {reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()});
+             const std::string plain = *engine::ReadFileBytes(served / "Android/57" / manifest);
+             const std::vector<std::uint8_t> restored =
+                 manifestHook->RestoreManifest(engine::AsBytes(plain));
              std::string error;
              WriteFile(served / "Android/57" / (manifest + ".sig"),
                        *engine::SignMessage(stranger->privatePem, restored, error));
@@ -197,7 +196,8 @@ TEST_F(AssetsTest, EachFaultFailsWithAClearTextAndLeavesNoCorruptFile) {
          [&] { server->AddFault(ServerFault::Truncate(folder + manifest + ".sig", 10)); },
          Stage::Manifest, "short body"},
     };
-    const std::string goodSignature = *ReadFile(served / "Android/57" / (manifest + ".sig"));
+    const std::string goodSignature =
+        *engine::ReadFileBytes(served / "Android/57" / (manifest + ".sig"));
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,7 +335,7 @@ TEST_F(AssetsTest, ACachedFileCorruptedOnDiskFailsItsLoad) {
         Restart();
         auto package = Patched("57");
         ASSERT_EQ(Download(*package).status, EOperationStatus::Succeed);
-        std::string bytes = *ReadFile(file);
+        std::string bytes = *engine::ReadFileBytes(file);
         c.spoil(bytes);
         WriteFile(file, bytes);
 
@@ -361,7 +361,7 @@ TEST_F(AssetsTest, BuiltInFilesAreUsedWithoutADownloadAndCheckedOnLoad) {
     const stg::PackResult packed = Pack("1", "57");
     const std::string entry = BundleNamed(packed, "entry").file;
     const fs::path builtin = builtinRoot / kPackage / entry;
-    WriteFile(builtin, *ReadFile(packed.folder / entry));
+    WriteFile(builtin, *engine::ReadFileBytes(packed.folder / entry));
 
     auto package = Patched("57");
     const DownloadRun run = Download(*package);
@@ -372,7 +372,7 @@ TEST_F(AssetsTest, BuiltInFilesAreUsedWithoutADownloadAndCheckedOnLoad) {
     EXPECT_EQ(decryption->opened.back().FileLoadPath, builtin.string());
 
     // A damaged built-in file is refused, and stays (it is not the cache's to remove).
-    std::string bytes = *ReadFile(builtin);
+    std::string bytes = *engine::ReadFileBytes(builtin);
     bytes[bytes.size() - 1] ^= 0x01;
     WriteFile(builtin, bytes);
     Restart();
@@ -399,7 +399,7 @@ TEST_F(AssetsTest, TheManifestIsKeptInTheCacheAndCheckedAgainWhenReused) {
 
     // A copy changed on disk is dropped (with a warning) and fetched again.
     server->ClearFaults();
-    std::string bytes = *ReadFile(kept);
+    std::string bytes = *engine::ReadFileBytes(kept);
     bytes[bytes.size() / 2] ^= 0x20;
     WriteFile(kept, bytes);
     Restart();
@@ -407,7 +407,7 @@ TEST_F(AssetsTest, TheManifestIsKeptInTheCacheAndCheckedAgainWhenReused) {
     package = Patched("57");
     EXPECT_EQ(package->GetPackageVersion(), "1");
     EXPECT_TRUE(log->Contains("the cached manifest is dropped"));
-    EXPECT_NE(*ReadFile(kept), bytes);
+    EXPECT_NE(*engine::ReadFileBytes(kept), bytes);
 }
 
 TEST_F(AssetsTest, RefusalsOfMisuseAndBadInput) {
