@@ -1,5 +1,5 @@
 // Pools against plain allocation, the priority queue against std::priority_queue, the manager
-// centre's tick pass and one pass of the countdown manager.
+// centre's tick pass, one pass of the countdown manager, and the frame scheduler's pass.
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -10,6 +10,7 @@
 #include "foundation/MgrSingleton.h"
 #include "foundation/PriorityQueue.h"
 #include "foundation/RefPool.h"
+#include "foundation/SchedulerMgr.h"
 
 #include <benchmark/benchmark.h>
 
@@ -163,6 +164,42 @@ void BM_CountDownPass1000(benchmark::State& state) {
     SingletonMgr::Dispose();
 }
 BENCHMARK(BM_CountDownPass1000);
+
+// One scheduler pass with 100 listeners that do nothing and 100 each of real-time delays, scaled
+// delays and loops that are not due: the cost of a frame in which nothing is due.
+void BM_SchedulerIdlePass(benchmark::State& state) {
+    engine::Player player;
+    SingletonMgr::Initialize();
+    SchedulerMgr* scheduler = SchedulerMgr::Inst();
+    for (int i = 0; i < 100; ++i) {
+        SchedulerMgr::AddFrameListener([] {});
+        SchedulerMgr::Delay([] {}, 1e9f);
+        SchedulerMgr::DelayWithScale([] {}, 1e9f);
+        SchedulerMgr::Loop([] {}, 1e9f);
+    }
+    player.StepFrames(1);  // a frame time for the pass to count down with
+    for (auto _ : state) scheduler->Update();
+    state.SetItemsProcessed(state.iterations() * 400);
+    SingletonMgr::Dispose();
+}
+BENCHMARK(BM_SchedulerIdlePass);
+
+// A real-time delay of 0 queued and run by the next pass: its record comes from the pool and
+// goes back to it.
+void BM_SchedulerDelayRoundTrip(benchmark::State& state) {
+    engine::Player player;
+    SingletonMgr::Initialize();
+    SchedulerMgr* scheduler = SchedulerMgr::Inst();
+    int runs = 0;
+    const SchedulerAction task = [&runs] { ++runs; };
+    for (auto _ : state) {
+        SchedulerMgr::Delay(task, 0.f);
+        scheduler->Update();
+    }
+    benchmark::DoNotOptimize(runs);
+    SingletonMgr::Dispose();
+}
+BENCHMARK(BM_SchedulerDelayRoundTrip);
 
 }  // namespace
 
