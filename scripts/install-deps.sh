@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libprotobuf-dev protobuf-compiler
   nlohmann-json3-dev libpugixml-dev
-  libssl-dev libcurl4-openssl-dev curl libcpp-httplib-dev
+  libssl-dev openssl libcurl4-openssl-dev curl libcpp-httplib-dev
   openjdk-17-jdk-headless
   clang libfuzzer-14-dev libclang-rt-14-dev
   clang-format
