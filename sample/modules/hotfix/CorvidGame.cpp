@@ -1,0 +1,58 @@
+// The sample game's entry module. Its CorvidGame component sits on the "Corvid" entry template;
+// when it starts it tells the launcher that the game is up, and the launcher goes on to the
+// "Stage Craft" template.
+//
+// The module shares only public headers with the program, so it reaches the launcher through the
+// type registry: the launcher's base component by its registered name, its callback as a named
+// method.
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/hotload/ModuleApi.h"
+
+namespace corvid::hotfix {
+
+constexpr const char* kLauncherComponent = "StgBaseComponent";
+constexpr const char* kLauncherCallback = "OnCorvidInited";
+
+class CorvidGame : public engine::Component {
+public:
+    void Start() override {
+        engine::Log::Info("CorvidGame started");
+        NotifyLauncher();
+    }
+
+private:
+    void NotifyLauncher() {
+        const engine::TypeInfo* launcherType = engine::TypeInfo::Find(kLauncherComponent);
+        const engine::TypeInfo::Method* callback =
+            launcherType != nullptr ? launcherType->FindMethod(kLauncherCallback) : nullptr;
+        if (callback == nullptr) {
+            engine::Log::Error(std::string("CorvidGame: the launcher offers no ") +
+                                   kLauncherComponent + "." + kLauncherCallback,
+                               this);
+            return;
+        }
+        for (engine::Component* component : engine::FindComponents<engine::Component>(true)) {
+            const engine::TypeInfo* type = component->GetType();
+            if (type != nullptr && type->Is(*launcherType)) {
+                callback->call(*component);
+                return;
+            }
+        }
+        engine::Log::Error(std::string("CorvidGame: no ") + kLauncherComponent + " in the scene",
+                           this);
+    }
+};
+
+void RegisterTypes(engine::hotload::ModuleTypes& types) {
+    types.Add(engine::TypeBuilder<CorvidGame, engine::Component>("Corvid.Nebo.Hotfix.CorvidGame"));
+}
+
+}  // namespace corvid::hotfix
+
+STG_HOTLOAD_MODULE("Corvid.Nebo.Hotfix", &corvid::hotfix::RegisterTypes)
