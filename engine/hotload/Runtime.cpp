@@ -189,8 +189,9 @@ ModuleLoadResult Runtime::LoadModule(std::span<const std::uint8_t> bytes, std::s
     module->m_name = entry->name;
     module->m_source = std::string(source);
     module->m_registrations = std::move(registrations);
+    const std::size_t classes = module->m_registrations.size();
     Log::Info("Hot-update module \"" + module->m_name + "\" loaded from " + module->m_source +
-              ": " + std::to_string(module->m_registrations.size()) + " classes");
+              ": " + std::to_string(classes) + (classes == 1 ? " class" : " classes"));
     m_modules.push_back(std::move(module));
     return {m_modules.back().get(), {}};
 }

@@ -56,7 +56,7 @@ TEST_F(ModuleLoadTest, ModuleFromBytesRegistersClassesThatRunItsCode) {
     const TypeInfo::Method* greet = greeterType->FindMethod("Greet");
     ASSERT_NE(greet, nullptr);
     greet->call(*greeter);
-    EXPECT_TRUE(log->Has(LogLevel::Info, "Test.Alpha.Greeter greets Host"));
+    EXPECT_TRUE(log->Has(LogLevel::Info, "Test.Alpha.Greeter greets Host: hello"));
 
     engine::Object::Destroy(object);
     player.StepFrames(1);

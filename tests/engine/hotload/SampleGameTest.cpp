@@ -1,17 +1,20 @@
 // The sample game's package source as the launcher reads it: both file lists, every listed file,
-// and the hand-off from the game's entry component back to the launcher.
+// the two entry templates, and the hand-off from the game's entry component back to the launcher.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HotloadTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/templates/Instantiate.h"
+#include "engine/templates/TemplateAsset.h"
 
 namespace {
 
@@ -20,6 +23,7 @@ using engine::TypeInfo;
 using engine::hotload::MetadataStatus;
 
 const std::string kHotfixDlls = std::string(STG_SAMPLE_SOURCE_DIR) + "/Assets/GameMain/HotfixDlls/";
+const std::string kEntry = std::string(STG_SAMPLE_SOURCE_DIR) + "/Assets/GameMain/Entry/";
 
 std::vector<std::string> FileList(const std::string& listName) {
     const auto bytes = hotloadtest::ReadFile(kHotfixDlls + listName);
@@ -57,11 +61,23 @@ protected:
         }
     }
 
-    // The entry component on an object named as the launcher names the instance.
+    // An instance of an entry template, named as the launcher names it.
+    engine::SceneObject* InstantiateEntry(const std::string& file, const std::string& name,
+                                          engine::Transform* parent = nullptr) {
+        const auto bytes = hotloadtest::ReadFile(kEntry + file);
+        const auto entry = engine::TemplateAsset::FromBytes(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), name, {},
+            file);
+        engine::SceneObject* instance = entry ? engine::Instantiate(*entry, parent) : nullptr;
+        EXPECT_NE(instance, nullptr) << file;
+        if (instance != nullptr) instance->SetName(name);
+        return instance;
+    }
+
+    // The game's entry object under the launcher root, as the launcher places it.
     void StartGame() {
-        const TypeInfo* game = TypeInfo::Find("Corvid.Nebo.Hotfix.CorvidGame");
-        ASSERT_NE(game, nullptr);
-        ASSERT_NE(engine::SceneObject::Create("Corvid")->AddComponent(*game), nullptr);
+        engine::SceneObject* root = engine::SceneObject::Create("Launcher Root");
+        InstantiateEntry("Corvid.prefab", "Corvid", root->transform());
         player.StepFrames(2);
     }
 };
@@ -72,6 +88,14 @@ TEST_F(SampleGameTest, EveryListedFileRegistersOrLoads) {
     EXPECT_NE(runtime.FindModule("Corvid.Nebo.Hotfix"), nullptr);
     EXPECT_NE(runtime.FindModule("Corvid.Nebo.Stage"), nullptr);
     EXPECT_NE(TypeInfo::Find("Corvid.Nebo.Stage.StageCraft"), nullptr);
+}
+
+TEST_F(SampleGameTest, StageTemplateInstantiatesWithItsStoredTitle) {
+    engine::ScopedLogCapture log;
+    LoadPackageCode();
+    ASSERT_NE(InstantiateEntry("Stage Craft.prefab", "Stage Craft"), nullptr);
+    player.StepFrames(1);
+    EXPECT_TRUE(log->Has(LogLevel::Info, "StageCraft ready: Sample stage on \"Stage Craft\""));
 }
 
 TEST_F(SampleGameTest, EntryComponentCallsTheLauncherBackOnceWhenItStarts) {

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/hotload/ModuleApi.h"
+#include "engine/templates/FieldVisitor.h"
 
 #ifdef TEST_MODULE_UNRESOLVED
 void FunctionThatNothingDefines();
@@ -24,9 +25,13 @@ void FunctionThatNothingDefines();
 
 namespace TEST_MODULE_NS {
 
-// Logs its start and each call of its named method.
+// Logs its start and each call of its named method, with its stored greeting.
 class Greeter : public engine::Component {
 public:
+    void VisitFields(engine::FieldVisitor& visitor) override {
+        Component::VisitFields(visitor);
+        visitor.Field("m_Greeting", m_Greeting);
+    }
     void Start() override {
         engine::Log::Info(std::string(TEST_MODULE_CLASSES ".Greeter started on ") +
                           sceneObject()->name());
@@ -35,8 +40,11 @@ public:
 #endif
     }
     void Greet() {
-        engine::Log::Info(TEST_MODULE_CLASSES ".Greeter greets " + name());
+        engine::Log::Info(TEST_MODULE_CLASSES ".Greeter greets " + name() + ": " + m_Greeting);
     }
+
+private:
+    std::string m_Greeting = "hello";
 };
 
 // Counts its updates and reports the count when its object is destroyed.
