@@ -7,14 +7,22 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/hotload/ModuleApi.h"
+#include "engine/templates/FieldVisitor.h"
 
 namespace corvid::stage {
 
 class StageCraft : public engine::Component {
 public:
-    void Start() override {
-        engine::Log::Info("StageCraft ready on \"" + sceneObject()->name() + "\"");
+    void VisitFields(engine::FieldVisitor& visitor) override {
+        Component::VisitFields(visitor);
+        visitor.Field("m_Title", m_Title);
     }
+    void Start() override {
+        engine::Log::Info("StageCraft ready: " + m_Title + " on \"" + sceneObject()->name() + "\"");
+    }
+
+private:
+    std::string m_Title;
 };
 
 void RegisterTypes(engine::hotload::ModuleTypes& types) {
