@@ -8,7 +8,9 @@
 //
 // The manifest key comes from the settings file (the defaults without one), never from a flag,
 // so that it does not show in process lists; the signing key's public half must be the settings'
-// manifest public key, or the client would refuse every manifest.
+// manifest public key, or the client would refuse every manifest. The key and IV seeds of the
+// hot-update modules come from the settings file too: the modules of the launcher's encrypted list
+// are stored encrypted (ModuleEncryption.h).
 
 #include <cstdio>
 #include <iostream>
@@ -20,6 +22,7 @@
 #include "engine/assets/Settings.h"
 #include "engine/assets/Signature.h"
 #include "launcher/HotfixHelper.h"
+#include "tools/stg-pack/ModuleEncryption.h"
 #include "tools/stg-pack/Pack.h"
 
 namespace {
@@ -111,6 +114,9 @@ int Build(const Flags& flags) {
     options.signingKeyPem = *pem;
     options.manifestProcess = std::make_shared<ProcessManifestHook>(settings.manifestKey);
     options.versionFields = flags.fields;
+    std::vector<std::string> encrypted;
+    options.transforms.push_back(
+        stg::ModuleEncryption(settings.keySeed, settings.ivSeed, encrypted));
     if (const auto it = flags.values.find("--package-version"); it != flags.values.end()) {
         options.packageVersion = it->second;
     }
@@ -125,6 +131,7 @@ int Build(const Flags& flags) {
     std::cout << "packed " << result->package << " version " << result->packageVersion
               << " (resource version " << result->resourceVersion << ") into "
               << result->folder.string() << ": " << result->bundles.size() << " bundles\n";
+    for (const std::string& path : encrypted) std::cout << "encrypted " << path << "\n";
     return 0;
 }
 
