@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <memory>
 #include <string>
@@ -175,35 +174,11 @@ TEST(ModuleLifetimeTest, EndingARuntimeTakesItsClassesAwayAndTheModuleCanLoadAga
 
 // ---- Encrypted modules --------------------------------------------------------------------------
 
-// The seed's UTF-8 bytes, cut or filled up with zero bytes to `length`.
-Bytes DeriveFromSeed(std::string_view seed, std::size_t length) {
-    Bytes bytes(seed.begin(), seed.end());
-    bytes.resize(length, 0);
-    return bytes;
-}
-
-// AES-256-CBC with PKCS#7 padding; none when the padding does not check out.
-std::unique_ptr<Bytes> Decrypt(const Bytes& encrypted, const Bytes& key, const Bytes& iv) {
-    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context(EVP_CIPHER_CTX_new(),
-                                                                       EVP_CIPHER_CTX_free);
-    auto plain = std::make_unique<Bytes>(encrypted.size() + 16);
-    int written = 0;
-    int last = 0;
-    if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) != 1 ||
-        EVP_DecryptUpdate(context.get(), plain->data(), &written, encrypted.data(),
-                          static_cast<int>(encrypted.size())) != 1 ||
-        EVP_DecryptFinal_ex(context.get(), plain->data() + written, &last) != 1) {
-        return nullptr;
-    }
-    plain->resize(static_cast<std::size_t>(written + last));
-    return plain;
-}
-
 TEST_F(ModuleLoadTest, EncryptedModuleDecryptsWithTheDerivedKeyAndIvAndLoads) {
     const Bytes encrypted =
         hotloadtest::ReadFile(std::string(HOTLOAD_TEST_MODULE_DIR) + "/alpha.so.aes");
-    const Bytes key = DeriveFromSeed(HOTLOAD_TEST_KEY_SEED, 32);
-    const Bytes iv = DeriveFromSeed(HOTLOAD_TEST_IV_SEED, 16);
+    const Bytes key = hotloadtest::SeedBytes(HOTLOAD_TEST_KEY_SEED, 32);
+    const Bytes iv = hotloadtest::SeedBytes(HOTLOAD_TEST_IV_SEED, 16);
 
     // The encrypted bytes themselves are no module.
     EXPECT_FALSE(runtime.LoadModule(encrypted, "still encrypted"));
@@ -211,12 +186,12 @@ TEST_F(ModuleLoadTest, EncryptedModuleDecryptsWithTheDerivedKeyAndIvAndLoads) {
     // A wrong IV garbles only the first block, the ELF header: it decrypts, but does not load.
     Bytes wrongIv = iv;
     wrongIv[0] ^= 0x01;
-    const auto garbled = Decrypt(encrypted, key, wrongIv);
+    const auto garbled = hotloadtest::Decrypt(encrypted, key, wrongIv);
     ASSERT_NE(garbled, nullptr);
     EXPECT_EQ(runtime.LoadModule(*garbled, "wrong IV").error,
               "not a shared object for this program: not an ELF file");
 
-    const auto plain = Decrypt(encrypted, key, iv);
+    const auto plain = hotloadtest::Decrypt(encrypted, key, iv);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(*plain, ModuleBytes("alpha"));
     const auto loaded = runtime.LoadModule(*plain, "Test.Alpha.dll");

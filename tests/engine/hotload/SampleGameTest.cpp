@@ -3,18 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "HotloadTestSupport.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/Settings.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/templates/Instantiate.h"
 #include "engine/templates/TemplateAsset.h"
+#include "engine/templates/TextAsset.h"
 
 namespace {
 
@@ -130,6 +137,67 @@ TEST_F(SampleGameTest, EntryComponentWithoutTheLauncherLogsWhatIsMissing) {
         StartGame();
         EXPECT_TRUE(log->Has(LogLevel::Error, c.error)) << testing::PrintToString(log->Texts());
     }
+}
+
+// ---- The packed sample ------------------------------------------------------------------------
+
+// The sample package's bundle of hot-update files, as the launcher's decryption service opens it.
+std::shared_ptr<engine::AssetBundle> OpenHotfixBundle() {
+    const std::filesystem::path folder =
+        std::filesystem::path(STG_SAMPLE_PACKAGE_DIR) / "Android/1";
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        if (file.path().filename().string().starts_with("hotfix_")) {
+            return engine::AssetBundle::LoadFromFile(file.path(), 0, engine::kBundleHeadSize);
+        }
+    }
+    ADD_FAILURE() << "no hotfix bundle in " << folder;
+    return nullptr;
+}
+
+std::span<const std::uint8_t> PackedBytes(engine::AssetBundle& bundle, const std::string& name) {
+    std::string error;
+    engine::Asset* asset = bundle.LoadAsset("Assets/GameMain/HotfixDlls/" + name + ".bytes",
+                                            *TypeInfo::Of<engine::TextAsset>(), error);
+    EXPECT_NE(asset, nullptr) << name << ": " << error;
+    if (asset == nullptr) return {};
+    const std::string_view bytes = static_cast<engine::TextAsset*>(asset)->bytes();
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+class PackedSampleTest : public hotloadtest::RuntimeTest {};
+
+TEST_F(PackedSampleTest, EncryptedListModuleIsStoredEncryptedAndLoadsOnceDecrypted) {
+    const auto bundle = OpenHotfixBundle();
+    ASSERT_NE(bundle, nullptr);
+    const std::span<const std::uint8_t> stored = PackedBytes(*bundle, "Corvid.Nebo.Hotfix.dll");
+    const hotloadtest::Bytes source =
+        hotloadtest::ReadFile(kHotfixDlls + "Corvid.Nebo.Hotfix.dll.bytes");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_FALSE(std::equal(stored.begin(), stored.end(), source.begin(), source.end()));
+    EXPECT_FALSE(runtime.LoadModule(stored, "as stored"));
+
+    // The package was built with the settings' defaults.
+    const auto plain =
+        hotloadtest::Decrypt(stored, hotloadtest::SeedBytes(engine::SettingsDefaults::KeySeed, 32),
+                             hotloadtest::SeedBytes(engine::SettingsDefaults::IvSeed, 16));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(*plain, source);
+    const auto loaded = runtime.LoadModule(*plain, "Corvid.Nebo.Hotfix.dll");
+    ASSERT_TRUE(loaded) << loaded.error;
+    EXPECT_NE(TypeInfo::Find("Corvid.Nebo.Hotfix.CorvidGame"), nullptr);
+}
+
+TEST_F(PackedSampleTest, OtherFilesAreStoredAsTheyAre) {
+    const auto bundle = OpenHotfixBundle();
+    ASSERT_NE(bundle, nullptr);
+    for (const char* name : {"Corvid.Nebo.Stage.dll", "Stg.Engine.dll"}) {
+        SCOPED_TRACE(name);
+        const std::span<const std::uint8_t> stored = PackedBytes(*bundle, name);
+        const hotloadtest::Bytes source = hotloadtest::ReadFile(kHotfixDlls + name + ".bytes");
+        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), source.begin(), source.end()));
+    }
+    EXPECT_TRUE(runtime.LoadModule(PackedBytes(*bundle, "Corvid.Nebo.Stage.dll"), "stage"));
+    EXPECT_EQ(runtime.RegisterMetadata(PackedBytes(*bundle, "Stg.Engine.dll")), MetadataStatus::Ok);
 }
 
 }  // namespace
