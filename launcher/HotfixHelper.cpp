@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/hotload/Runtime.h"
 #include "launcher/LauncherDefaults.h"
 
 namespace {
@@ -137,6 +138,11 @@ HotfixHelper::Bytes HotfixHelper::GenerateMagic1(std::span<const std::uint8_t> i
 HotfixHelper::Bytes HotfixHelper::GenerateMagic2(std::span<const std::uint8_t> inputData) {
     std::optional<Bytes> output = RunAes(inputData, /*encrypt=*/false);
     return output ? std::move(*output) : Bytes(inputData.begin(), inputData.end());
+}
+
+bool HotfixHelper::LoadMetadataForAOTAssembly(std::span<const std::uint8_t> dllBytes) {
+    return engine::hotload::Runtime::Shared().RegisterMetadata(dllBytes) ==
+           engine::hotload::MetadataStatus::Ok;
 }
 
 XorCrypto::ArgumentNullException::ArgumentNullException(std::string paramName)

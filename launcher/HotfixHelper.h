@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/Services.h"
+
 class HotfixHelper {
 public:
     HotfixHelper() = delete;
@@ -45,6 +47,10 @@ public:
     // Decrypts; on any failure (wrong length, wrong padding) gives `inputData` unchanged, which
     // the module loader then rejects.
     static Bytes GenerateMagic2(std::span<const std::uint8_t> inputData);
+
+    // Validates a metadata file and records it with the hot-update runtime (main thread); true
+    // when the runtime accepts it (the same file again included).
+    static bool LoadMetadataForAOTAssembly(std::span<const std::uint8_t> dllBytes);
 };
 
 // The repeating XOR of package manifests: out[i] = data[i] ^ key[i % key length]. The same call
@@ -85,12 +91,16 @@ public:
 };
 
 // The asset-package system's manifest-restore hook: unscrambles each manifest it reads.
-class TestRestoreManifest {
+class TestRestoreManifest final : public engine::IManifestRestoreServices {
 public:
     explicit TestRestoreManifest(std::string manifestKey) : m_Key(std::move(manifestKey)) {}
 
     // XorCrypto::Crypto(fileData, manifest key); an empty key throws XorCrypto::ArgumentException.
     XorCrypto::Bytes RestoreManifest(std::span<const std::uint8_t> fileData) const;
+    // The same, as the asset system calls it.
+    std::vector<std::uint8_t> RestoreManifest(std::span<const std::uint8_t> fileData) override {
+        return std::as_const(*this).RestoreManifest(fileData);
+    }
 
 private:
     std::string m_Key;

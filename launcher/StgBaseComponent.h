@@ -1,0 +1,43 @@
+#pragma once
+// The launcher's base service: the device and launcher languages, the debug flag, and the two
+// steps that hand control to the hot-loaded game.
+//
+// The hand-off: 0.3 s after the hot update has finished, the status machine calls
+// OnEnterStagecraft, which reports "finish_hotfix" and instantiates the game's first entry object
+// "Assets/GameMain/Entry/Corvid.prefab" from the patched package, named "Corvid", beside the
+// launcher's service objects (a child of this component's parent object). Its components belong to
+// the hot-update modules; when the game is up it calls OnCorvidInited (by name, through TypeInfo:
+// the class is registered as "StgBaseComponent" with the zero-argument method "OnCorvidInited"),
+// and the launcher instantiates "Assets/GameMain/Entry/Stage Craft.prefab" as the second root
+// object of the scene, named "Stage Craft", and completes the launch form's unpacking bar. A
+// failed load leaves things as they are (the load error is logged); each OnCorvidInited call makes
+// one more "Stage Craft". Main thread only.
+
+#include "engine/core/Application.h"
+#include "engine/core/Component.h"
+
+class StgBaseComponent : public engine::Component {
+public:
+    // Set on the launcher object's template; nothing in the launcher reads it.
+    bool EditorResourceMode = false;
+    // The device language, recorded at creation.
+    engine::SystemLanguage SystemLanguage = engine::SystemLanguage::Unknown;
+    // The launcher language, written by the localization component.
+    engine::SystemLanguage Language = engine::SystemLanguage::Unknown;
+
+    // True in a debug build of the player.
+    bool IsDebug() const;
+
+    // Records the device language, turns off running in the background and keeps the screen
+    // from sleeping.
+    void Awake() override;
+
+    // First hand-off step: logs "OnHotfixFinished!!", reports "finish_hotfix", instantiates
+    // "Corvid".
+    void OnEnterStagecraft();
+    // Second hand-off step, called by the hot-loaded game: logs "OnCorvidInited!!", instantiates
+    // "Stage Craft" (logging "OnStagecraftInited!!" once it is loaded).
+    void OnCorvidInited();
+
+    void VisitFields(engine::FieldVisitor& visitor) override;
+};

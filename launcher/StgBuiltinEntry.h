@@ -1,0 +1,36 @@
+#pragma once
+// The launcher's entry component and its registry of the seven service components.
+//
+// The entry component sits on the root of the launcher object; the services sit on that root or
+// on objects below it. When the entry starts it finds each service (the first in its hierarchy,
+// active objects only) and stores it here, in the order of the fields below; the localization
+// component loads the launcher texts as soon as it is found, so that they are ready before the
+// launch form exists; last the UI component creates the launch form, which starts the hot update.
+//
+// The fields are none until the entry starts and keep their components for the life of the
+// process; the hot-loaded code reads them to reach the launcher's services. They are weak
+// handles: a service that is gone reads as none instead of dangling. Main thread only.
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+class StgBaseComponent;
+class StgAnalyticsComponent;
+class StgResourceComponent;
+class StgLocalizationComponent;
+class StgUIComponent;
+class StgHotfixComponent;
+class StgTypeRefComponent;
+
+class StgBuiltinEntry : public engine::Component {
+public:
+    static inline engine::Ref<StgBaseComponent> Base;
+    static inline engine::Ref<StgAnalyticsComponent> Analytics;
+    static inline engine::Ref<StgResourceComponent> Resource;
+    static inline engine::Ref<StgLocalizationComponent> Localization;
+    static inline engine::Ref<StgUIComponent> UI;
+    static inline engine::Ref<StgHotfixComponent> Hotfix;
+    static inline engine::Ref<StgTypeRefComponent> TypeRef;
+
+    void Start() override;
+};
