@@ -1,6 +1,228 @@
-#include <cstdio>
+// stg-launcher: the client. It builds the launcher object from the built-in template
+// "Launch/Launcher" (the entry component and the seven services), runs the frame loop in real
+// time and walks the hot-update road up to the hand-off to the hot-loaded game.
+//
+//   stg-launcher [--settings FILE] [--version-url URL] [--data DIR] [--resources DIR]
+//                [--app-version V] [--frames N | --until-handoff] [--log-level LEVEL]
+//
+// --settings      the settings file (default: settings.json beside the program, if there is one)
+// --version-url   the version-file address, in place of both of the settings' base addresses
+// --data          the data folder: preferences and the package cache (default: data beside the
+//                 program)
+// --resources     the built-in resource folder (default: Resources beside the program)
+// --app-version   the application version (default 1.0.0)
+// --frames N      stop after N frames; --until-handoff (the default) stops once the game's stage
+//                 stands ("OnStagecraftInited!!") or the road ends in a failure status
+// --log-level     info, warning or error: the lowest level written (default info)
+//
+// Exit status: 0 after the hand-off (or N frames), 1 when the road ends in a failure status or
+// cannot start, 2 for bad flags.
 
-int main() {
-    std::puts("stg-launcher: the launcher is not built yet.");
-    return 0;
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine/assets/Settings.h"
+#include "engine/core/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/Player.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/SceneObject.h"
+#include "engine/templates/Instantiate.h"
+#include "engine/templates/Resources.h"
+#include "engine/templates/TemplateAsset.h"
+#include "launcher/HotfixStatus.h"
+#include "launcher/LauncherSettings.h"
+#include "launcher/StgBuiltinEntry.h"
+#include "launcher/StgHotfixComponent.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: stg-launcher [--settings FILE] [--version-url URL] [--data DIR] [--resources DIR]\n"
+    "                    [--app-version V] [--frames N | --until-handoff] [--log-level LEVEL]\n"
+    "  LEVEL: info, warning or error\n";
+
+constexpr std::string_view kHandOffLine = "OnStagecraftInited!!";
+constexpr auto kFrameTime = std::chrono::microseconds(16667);
+
+struct Options {
+    std::optional<fs::path> settings;
+    std::optional<std::string> versionUrl;
+    fs::path data;
+    fs::path resources;
+    std::optional<std::string> appVersion;
+    std::optional<std::int64_t> frames;  // none: until the hand-off
+    engine::LogLevel logLevel = engine::LogLevel::Info;
+};
+
+int BadFlags(const std::string& message) {
+    std::cerr << "stg-launcher: " << message << "\n" << kUsage;
+    return 2;
+}
+
+// The folder of the running program.
+fs::path ProgramFolder() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::current_path() : self.parent_path();
+}
+
+std::optional<engine::LogLevel> LevelNamed(std::string_view name) {
+    if (name == "info") return engine::LogLevel::Info;
+    if (name == "warning") return engine::LogLevel::Warning;
+    if (name == "error") return engine::LogLevel::Error;
+    return std::nullopt;
+}
+
+// Notes the line that says the game's stage stands.
+class HandOffWatch final : public engine::LogSink {
+public:
+    void Write(const engine::LogRecord& record) override {
+        if (record.text == kHandOffLine) m_seen = true;
+    }
+    bool seen() const { return m_seen; }
+
+private:
+    bool m_seen = false;  // written under the log's lock, read on the same (main) thread
+};
+
+bool IsFailure(HotfixStatus status) {
+    return status == HotfixStatus::Failed || status == HotfixStatus::GetVersionFailed ||
+           status == HotfixStatus::AppNeedsUpdate;
+}
+
+int Run(const Options& options) {
+    engine::Log::SetStderrLevel(options.logLevel);
+
+    engine::Settings settings;
+    const fs::path settingsFile = options.settings.value_or(ProgramFolder() / "settings.json");
+    if (options.settings || fs::exists(settingsFile)) {
+        std::string error;
+        std::optional<engine::Settings> loaded = engine::Settings::Load(settingsFile, error);
+        if (!loaded) {
+            std::cerr << "stg-launcher: " << error << "\n";
+            return 1;
+        }
+        settings = std::move(*loaded);
+    }
+    if (options.versionUrl) {
+        settings.debugVersionUrl = *options.versionUrl;
+        settings.releaseVersionUrl = *options.versionUrl;
+        if (const std::optional<std::string> broken = settings.Validate()) {
+            std::cerr << "stg-launcher: --version-url: " << *broken << "\n";
+            return 2;
+        }
+    }
+    LauncherSettings::Apply(settings);
+
+    if (options.appVersion) engine::Application::SetVersion(*options.appVersion);
+    // The client of an Android phone: the SDK and the packaged files are reached through the
+    // Java side that stands in for the phone.
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    engine::Application::SetPersistentDataPath(options.data.string());
+    engine::Prefs::Open(options.data);
+    engine::Resources::SetFolder(options.resources);
+
+    auto watch = std::make_shared<HandOffWatch>();
+    engine::Log::AddSink(watch);
+    int status = 0;
+    {
+        engine::Player player(std::make_unique<engine::RealClock>());
+        const auto* launcherTemplate =
+            engine::Resources::Load<engine::TemplateAsset>("Launch/Launcher");
+        engine::SceneObject* launcher =
+            launcherTemplate != nullptr ? engine::Instantiate(*launcherTemplate) : nullptr;
+        if (launcher == nullptr) {
+            std::cerr << "stg-launcher: the launcher template Launch/Launcher is missing or "
+                         "broken in "
+                      << options.resources << "\n";
+            engine::Log::RemoveSink(watch);
+            return 1;
+        }
+        launcher->SetName("Launcher");
+
+        std::int64_t frame = 0;
+        while (player.isRunning()) {
+            const auto frameStart = std::chrono::steady_clock::now();
+            player.Step();
+            ++frame;
+            if (options.frames) {
+                if (frame >= *options.frames) break;
+            } else if (watch->seen()) {
+                std::cout << "stg-launcher: handed off to the game after " << frame << " frames\n";
+                break;
+            } else if (const StgHotfixComponent* hotfix = StgBuiltinEntry::Hotfix.Get();
+                       hotfix != nullptr && IsFailure(hotfix->CurrentStatus())) {
+                std::cout << "stg-launcher: the hot update ended in "
+                          << HotfixStatusName(hotfix->CurrentStatus()) << "\n";
+                status = 1;
+                break;
+            }
+            std::this_thread::sleep_until(frameStart + kFrameTime);
+        }
+    }
+    engine::Log::RemoveSink(watch);
+    engine::Prefs::Close();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    const fs::path folder = ProgramFolder();
+    options.data = folder / "data";
+    options.resources = folder / "Resources";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view flag = argv[i];
+        if (flag == "--help" || flag == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (flag == "--until-handoff") {
+            options.frames.reset();
+            continue;
+        }
+        if (i + 1 >= argc) return BadFlags(std::string(flag) + " needs a value");
+        const std::string value = argv[++i];
+        if (flag == "--settings") {
+            options.settings = value;
+        } else if (flag == "--version-url") {
+            options.versionUrl = value;
+        } else if (flag == "--data") {
+            options.data = value;
+        } else if (flag == "--resources") {
+            options.resources = value;
+        } else if (flag == "--app-version") {
+            options.appVersion = value;
+        } else if (flag == "--frames") {
+            std::int64_t frames = 0;
+            const char* end = value.data() + value.size();
+            const auto [ptr, error] = std::from_chars(value.data(), end, frames);
+            if (value.empty() || error != std::errc() || ptr != end || frames <= 0) {
+                return BadFlags("--frames expects a positive number: " + value);
+            }
+            options.frames = frames;
+        } else if (flag == "--log-level") {
+            const std::optional<engine::LogLevel> level = LevelNamed(value);
+            if (!level) return BadFlags("--log-level expects info, warning or error: " + value);
+            options.logLevel = *level;
+        } else {
+            return BadFlags("unknown flag " + std::string(flag));
+        }
+    }
+    return Run(options);
 }
