@@ -107,11 +107,15 @@ private:
 };
 
 // The build side's manifest-process hook: scrambles each manifest it writes, the same XOR.
-class TestProcessManifest {
+class TestProcessManifest final : public engine::IManifestProcessServices {
 public:
     explicit TestProcessManifest(std::string manifestKey) : m_Key(std::move(manifestKey)) {}
 
     XorCrypto::Bytes ProcessManifest(std::span<const std::uint8_t> fileData) const;
+    // The same, as the package builder calls it.
+    std::vector<std::uint8_t> ProcessManifest(std::span<const std::uint8_t> fileData) override {
+        return std::as_const(*this).ProcessManifest(fileData);
+    }
 
 private:
     std::string m_Key;

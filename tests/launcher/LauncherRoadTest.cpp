@@ -1,0 +1,426 @@
+// The whole road against a real package: stg-pack builds it (the sample game, or a copy of its
+// source with a fault), stg-update-server serves it on loopback, and the launcher object from
+// its built-in template walks it in a Player on virtual time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/assets/AssetPackage.h"
+#include "engine/core/Application.h"
+#include "engine/core/MainThread.h"
+#include "engine/hotload/Runtime.h"
+#include "engine/templates/TemplateAsset.h"
+#include "launcher/LauncherDefaults.h"
+#include "launcher/StgBuiltinEntry.h"
+#include "launcher/StgHotfixComponent.h"
+#include "launcher/StgResourceComponent.h"
+#include "tests/launcher/LauncherTestSupport.h"
+#include "tools/stg-update-server/ServerFault.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogLevel;
+using launcher_test::FullRoad;
+using launcher_test::LauncherTest;
+
+constexpr const char* kManifestSignature = "/Android/1/DefaultPackage_1.0.0.manifest.sig";
+constexpr const char* kHotfixModule = "Assets/GameMain/HotfixDlls/Corvid.Nebo.Hotfix.dll.bytes";
+
+// True when `expected` occur in `lines` in this order (other lines may come between).
+bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    auto at = lines.begin();
+    for (const std::string& line : expected) {
+        at = std::find(at, lines.end(), line);
+        if (at == lines.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+std::size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+std::shared_ptr<engine::AssetPackage> DefaultPackage() {
+    StgResourceComponent* resource = StgBuiltinEntry::Resource.Get();
+    return resource != nullptr ? resource->DefaultPackage : nullptr;
+}
+
+TEST_F(LauncherTest, TheWholeRoadHandsControlToTheSampleGame) {
+    ServeSamplePackage();
+    StartLauncher();
+    ASSERT_TRUE(StepUntilHandOff()) << testing::PrintToString(Statuses());
+
+    EXPECT_EQ(Statuses(), FullRoad());
+    EXPECT_TRUE(
+        InOrder(log->Texts(), {"New Status: HotfixFinished", "OnHotfixFinished!!",
+                               "[LogCustomEvent] event: finish_hotfix", "CorvidGame started",
+                               "OnCorvidInited!!", "OnStagecraftInited!!"}));
+    // "Corvid" beside the launcher's service objects, "Stage Craft" the second root object.
+    EXPECT_NE(launcher->transform()->Find("Corvid"), nullptr);
+    const std::vector<std::string> roots = RootNames();
+    ASSERT_GE(roots.size(), 2u);
+    EXPECT_EQ(roots[0], "Launcher");
+    EXPECT_EQ(roots[1], "Stage Craft");
+
+    const StgHotfixComponent& hotfix = Hotfix();
+    EXPECT_EQ(hotfix.AotTotalProgress, 1);
+    EXPECT_EQ(hotfix.AotLoadedProgress, 1);
+    EXPECT_EQ(hotfix.DllTotalProgress, 2);
+    EXPECT_EQ(hotfix.DllLoadedProgress, 2);
+    EXPECT_TRUE(hotfix.hotfixDllsList.empty());
+    std::vector<std::string> recorded;
+    for (const auto& [name, module] : hotfix.CorvidAssemblies) {
+        recorded.push_back(name);
+        EXPECT_NE(module, nullptr) << name;
+    }
+    EXPECT_EQ(recorded,
+              (std::vector<std::string>{"Corvid.Nebo.Hotfix.dll", "Corvid.Nebo.Stage.dll"}));
+    EXPECT_EQ(hotfix.LatestPackageVersion, "1.0.0");
+    EXPECT_GT(hotfix.TotalDownloadCount, 0);
+    EXPECT_EQ(hotfix.CurrentDownloadCount, hotfix.TotalDownloadCount);
+    EXPECT_EQ(hotfix.CurrentDownloadSizeBytes, hotfix.TotalDownloadSizeBytes);
+
+    // The settings that are secrets, and the version-file address, stay out of the log.
+    for (const std::string& text : log->Texts()) {
+        EXPECT_EQ(text.find(VersionFileUrl()), std::string::npos) << text;
+        EXPECT_EQ(text.find(LauncherDefaults::KeySeed), std::string::npos) << text;
+        EXPECT_EQ(text.find(LauncherDefaults::IvSeed), std::string::npos) << text;
+    }
+    EXPECT_TRUE(log->Contains("GetVersionInfo: <version-file address>?"));
+}
+
+TEST_F(LauncherTest, ASecondRunWithAFullCacheSkipsTheDownload) {
+    ServeSamplePackage();
+    StartLauncher();
+    ASSERT_TRUE(StepUntilHandOff());
+    log->Clear();
+
+    StartLauncher();  // a new run of the program over the same data folder
+    ASSERT_TRUE(StepUntilHandOff()) << testing::PrintToString(Statuses());
+    std::vector<std::string> road = FullRoad();
+    road.erase(std::find(road.begin(), road.end(), "StartDownloadPatch"));
+    EXPECT_EQ(Statuses(), road);
+    EXPECT_TRUE(log->Has(LogLevel::Info, "Not found any download files !"));
+    EXPECT_FALSE(log->Contains("OnUpdateDownloadProgress"));
+}
+
+TEST_F(LauncherTest, AVersionFileThatIsNotThereOrNotARecordGivesGetVersionFailed) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> body;  // none: the server answers 503
+        const char* errorLine;            // a line that starts so
+    };
+    const Case cases[] = {
+        {"unreachable", std::nullopt, "GetVersionInfo failed: "},
+        {"null", "null", "Parse VersionInfo failure."},
+        {"empty", "", "Parse VersionInfo failure."},
+        {"array", "[]", "Parse VersionInfo failure."},
+        {"not JSON", "<html>maintenance</html>", "Parse VersionInfo failure."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->Clear();
+        server->ClearFaults();
+        if (c.body) {
+            launcher_test::WriteFile(served / "version.txt", *c.body);
+        } else {
+            server->AddFault(stg::ServerFault::Status("/version.txt", 503));
+        }
+        StartLauncher();
+        ASSERT_TRUE(StepUntilStatus(HotfixStatus::GetVersionFailed));
+        EXPECT_EQ(Statuses(),
+                  (std::vector<std::string>{"Init", "CheckVersion", "GetVersionFailed"}));
+        bool found = false;
+        for (const engine::LogRecord& record : log->Records()) {
+            if (record.level == LogLevel::Error && record.text.starts_with(c.errorLine)) {
+                found = true;
+                EXPECT_EQ(record.text.find(VersionFileUrl()), std::string::npos) << record.text;
+            }
+        }
+        EXPECT_TRUE(found);
+        EXPECT_FALSE(Hotfix().versionInfo.has_value());
+        EXPECT_TRUE(log->Has(LogLevel::Info,
+                             "[LogCustomEvent] event: fail_hotfix, param: GetVersionFailed"));
+        // The version check leaves the package in place.
+        EXPECT_NE(DefaultPackage(), nullptr);
+    }
+}
+
+TEST_F(LauncherTest, AnOldApplicationStopsAtAppNeedsUpdateAndAnOptionalUpdateCanGoOn) {
+    struct Case {
+        const char* appVersion;
+        const char* minAndVer;
+        const char* latestAndVer;
+        std::int32_t updateType;
+    };
+    const Case cases[] = {
+        {"0.9.0", "1.0.0", "1.0.0", 1},
+        {"1.0.0", "", "1.0.0", 1},  // an empty minimum does not read as a version: newer
+        {"1.0.0", "1.0.0", "1.1.0", 2},
+        {"1.0", "1.0", "1.0.0", 2},  // 1.0 ranks below 1.0.0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.appVersion + std::string(" min ") + c.minAndVer + " latest " +
+                     c.latestAndVer);
+        log->Clear();
+        ServeSamplePackage();
+        WriteVersionFile({{"minAndVer", c.minAndVer}, {"latestAndVer", c.latestAndVer}});
+        engine::Application::SetVersion(c.appVersion);
+        StartLauncher();
+        ASSERT_TRUE(StepUntilStatus(HotfixStatus::AppNeedsUpdate));
+        EXPECT_EQ(Statuses(), (std::vector<std::string>{"Init", "CheckVersion", "AppNeedsUpdate"}));
+        EXPECT_EQ(Hotfix().AppUpdateType, c.updateType);
+        EXPECT_FALSE(log->Contains("fail_hotfix"));
+    }
+
+    // The launch screen's "not now" of an optional update continues at InitResource.
+    log->Clear();
+    Hotfix().EnterStatusInitResource();
+    ASSERT_TRUE(StepUntilHandOff()) << testing::PrintToString(Statuses());
+    std::vector<std::string> rest = FullRoad();
+    rest.erase(rest.begin(), rest.begin() + 2);
+    EXPECT_EQ(Statuses(), rest);
+}
+
+TEST_F(LauncherTest, AModuleThatDoesNotLoadGivesFailedAndNoModuleIsLoaded) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+        std::optional<stg::AssetTransform> transform;
+    };
+    const auto leaveSource = [](const fs::path&) {};
+    const Case cases[] = {
+        {"no shared object inside",
+         [](const fs::path& source) {
+             launcher_test::WriteFile(source / kHotfixModule, std::string(4096, 'x'));
+         },
+         std::nullopt},
+        {"encrypted bytes cut short", leaveSource,
+         stg::AssetTransform{"cut short",
+                             [](const std::string& path, std::string& bytes, std::string&) {
+                                 if (path == kHotfixModule) bytes.resize(bytes.size() - 5);
+                                 return true;
+                             }}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->Clear();
+        player.reset();
+        fs::remove_all(data);
+        ServeChangedSample(c.change, c.transform);
+        const std::size_t modulesBefore = engine::hotload::Runtime::Shared().modules().size();
+        StartLauncher();
+        ASSERT_TRUE(StepUntilStatus(HotfixStatus::Failed)) << testing::PrintToString(Statuses());
+        player->StepFrames(5);
+
+        bool reported = false;
+        for (const engine::LogRecord& record : log->Records()) {
+            if (record.level == LogLevel::Error &&
+                record.text.starts_with(
+                    "Assembly.Load加载热更dll失败: " + std::string(kHotfixModule) + ", Error: ")) {
+                reported = true;
+            }
+        }
+        EXPECT_TRUE(reported);
+        EXPECT_EQ(CountOf(Statuses(), "Failed"), 1u);
+        EXPECT_FALSE(log->Contains("Dll加载成功"));
+        EXPECT_TRUE(Hotfix().CorvidAssemblies.empty());
+        EXPECT_EQ(engine::hotload::Runtime::Shared().modules().size(), modulesBefore);
+        EXPECT_EQ(launcher->transform()->Find("Corvid"), nullptr);
+        EXPECT_TRUE(log->Has(LogLevel::Info, "Hoardly.Package移除成功！"));
+        EXPECT_EQ(DefaultPackage(), nullptr);
+    }
+}
+
+TEST_F(LauncherTest, ABadSignatureGivesFailedAndARetryOnAHealthyServerSucceedsWithANewPackage) {
+    ServeSamplePackage();
+    server->AddFault(stg::ServerFault::FlipBytes(kManifestSignature));
+    StartLauncher();
+    ASSERT_TRUE(StepUntilStatus(HotfixStatus::Failed)) << testing::PrintToString(Statuses());
+    const std::shared_ptr<engine::AssetPackage> first = DefaultPackage();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(log->Contains("GetResourceManifest.Error: "));
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{"Init", "CheckVersion", "InitResource",
+                                                    "GetResourceStaticVersion",
+                                                    "GetResourceManifest", "Failed"}));
+    ASSERT_TRUE(StepUntil([] { return DefaultPackage() == nullptr; }));
+    EXPECT_TRUE(first->IsDestroyed());
+    EXPECT_TRUE(log->Has(LogLevel::Info, "Hoardly.Package移除成功！"));
+    EXPECT_FALSE(log->Contains("Dll加载成功"));
+
+    server->ClearFaults();
+    log->Clear();
+    Hotfix().StartHotfix();
+    ASSERT_TRUE(StepUntilHandOff()) << testing::PrintToString(Statuses());
+    EXPECT_EQ(Statuses(), FullRoad());
+    const std::shared_ptr<engine::AssetPackage> second = DefaultPackage();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->IsInitialized());
+}
+
+TEST_F(LauncherTest, ARetryFromInsideTheFailureWaitsForTheTearDownAndGetsItsOwnPackage) {
+    ServeSamplePackage();
+    server->AddFault(stg::ServerFault::FlipBytes(kManifestSignature));
+    StartLauncher();
+    ASSERT_TRUE(StepUntil([] { return StgBuiltinEntry::Hotfix.Get() != nullptr; }));
+    std::shared_ptr<engine::AssetPackage> doomed;
+    bool retried = false;
+    // Restarts inside the status change that reports the failure, as a listener may.
+    const engine::ScopedConnection retry =
+        Hotfix().OnUpdateStatus.Add(engine::Delegate<void(HotfixStatus)>([&](HotfixStatus status) {
+            if (status != HotfixStatus::Failed || retried) return;
+            retried = true;
+            doomed = DefaultPackage();
+            server->ClearFaults();
+            Hotfix().StartHotfix();
+        }));
+
+    ASSERT_TRUE(StepUntil([&] { return retried; }));
+    // The retry's version file arrives before the tear-down's next step: the retry reaches its
+    // package initialisation while the failed attempt's package is still being destroyed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!engine::detail::HasQueuedWork() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(StepUntilHandOff()) << testing::PrintToString(Statuses());
+    ASSERT_NE(doomed, nullptr);
+    EXPECT_TRUE(doomed->IsDestroyed());
+    EXPECT_NE(DefaultPackage(), doomed);
+    EXPECT_TRUE(DefaultPackage()->IsInitialized());
+    EXPECT_EQ(CountOf(Statuses(), "Failed"), 1u);
+    // The retry's package initialisation waited for the tear-down.
+    std::vector<std::string> lines = log->Texts();
+    const auto removed = std::find(lines.begin(), lines.end(), "Hoardly.Package移除成功！");
+    ASSERT_NE(removed, lines.end());
+    EXPECT_NE(std::find(removed, lines.end(), "New Status: GetResourceStaticVersion"), lines.end());
+}
+
+TEST_F(LauncherTest, RestartsInARowKeepThePackageAndOnlyTheLastAttemptGoesOn) {
+    ServeSamplePackage();
+    StartLauncher();
+    ASSERT_TRUE(StepUntilStatus(HotfixStatus::CheckVersion));
+    const std::shared_ptr<engine::AssetPackage> package = DefaultPackage();
+    ASSERT_NE(package, nullptr);
+    Hotfix().StartHotfix();
+    Hotfix().StartHotfix();
+    EXPECT_EQ(DefaultPackage(), package);
+
+    ASSERT_TRUE(StepUntilHandOff()) << testing::PrintToString(Statuses());
+    EXPECT_EQ(DefaultPackage(), package);
+    const std::vector<std::string> statuses = Statuses();
+    EXPECT_EQ(CountOf(statuses, "Init"), 3u);
+    EXPECT_EQ(CountOf(statuses, "CheckVersion"), 3u);
+    // The two version checks that were overtaken are dropped when they answer.
+    EXPECT_EQ(CountOf(statuses, "InitResource"), 1u);
+    EXPECT_EQ(CountOf(statuses, "HotfixFinished"), 1u);
+    EXPECT_EQ(CountOf(log->Texts(), "OnCorvidInited!!"), 1u);
+}
+
+TEST_F(LauncherTest, AFileListOrMetadataFileThatFailsEntersFailedOnce) {
+    const std::string folder = "Assets/GameMain/HotfixDlls/";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // path below the source, bytes
+        const char* line;                                        // logged at any level
+    };
+    const Case cases[] = {
+        {"metadata file rejected",
+         {{folder + "Stg.Engine.dll.bytes", "not a metadata file"}},
+         "补充元数据失败: Assets/GameMain/HotfixDlls/Stg.Engine.dll.bytes"},
+        {"no metadata listed",
+         {{folder + "AotFileList.txt", "[]"}},
+         "LoadDlls: Assets/GameMain/HotfixDlls/AotFileList.txt lists no file"},
+        {"no module listed",
+         {{folder + "HotfixFileList.txt", "[]"}},
+         "LoadDlls: Assets/GameMain/HotfixDlls/HotfixFileList.txt lists no file"},
+        {"both lists unreadable",
+         {{folder + "AotFileList.txt", "{\"a\": 1}"}, {folder + "HotfixFileList.txt", "[1, 2]"}},
+         "LoadDlls: Assets/GameMain/HotfixDlls/AotFileList.txt is not a JSON array of names"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->Clear();
+        player.reset();
+        fs::remove_all(data);
+        ServeChangedSample([&c](const fs::path& source) {
+            for (const auto& [path, bytes] : c.files)
+                launcher_test::WriteFile(source / path, bytes);
+        });
+        StartLauncher();
+        ASSERT_TRUE(StepUntilStatus(HotfixStatus::Failed)) << testing::PrintToString(Statuses());
+        player->AdvanceSeconds(1.0);
+        EXPECT_TRUE(log->Contains(c.line));
+        EXPECT_EQ(CountOf(Statuses(), "Failed"), 1u);
+        EXPECT_EQ(CountOf(log->Texts(), "[LogCustomEvent] event: fail_hotfix, param: Failed"), 1u);
+        EXPECT_EQ(Hotfix().CurrentStatus(), HotfixStatus::Failed);
+        EXPECT_FALSE(log->Contains("OnHotfixFinished!!"));
+    }
+}
+
+TEST_F(LauncherTest, LoadAssetCallsBackOnceItsLoadHasEndedAndNeverWhenItRefuses) {
+    ServeSamplePackage();
+    StartLauncher();
+    // Before the first frame: the launcher has not started, so there is no package yet.
+    StgResourceComponent* found = launcher->GetComponentInChildren<StgResourceComponent>();
+    ASSERT_NE(found, nullptr);
+    StgResourceComponent& resource = *found;
+    ASSERT_EQ(resource.DefaultPackage, nullptr);
+    int calls = 0;
+    const auto count = [&calls](bool, engine::Object*) { ++calls; };
+    struct Refusal {
+        std::optional<std::string_view> name;
+        const char* error;
+    };
+    const Refusal refusals[] = {
+        {std::nullopt, "LoadAsset.assetName is not valid"},
+        {"", "LoadAsset.assetName is not valid"},
+        {"Assets/GameMain/Entry/Corvid.prefab", "LoadAsset.DefaultPackage is null"},
+    };
+    for (const Refusal& refusal : refusals) {
+        log->Clear();
+        resource.LoadAsset<engine::TemplateAsset>(refusal.name, count);
+        EXPECT_TRUE(log->Has(LogLevel::Error, refusal.error));
+    }
+
+    ASSERT_TRUE(StepUntilStatus(HotfixStatus::HotfixFinished));
+    EXPECT_EQ(calls, 0) << "a refused load never calls back";
+    bool loaded = false;
+    engine::Object* asset = nullptr;
+    resource.LoadAsset<engine::TemplateAsset>("Assets/GameMain/Entry/Stage Craft.prefab",
+                                              [&](bool success, engine::Object* object) {
+                                                  ++calls;
+                                                  loaded = success;
+                                                  asset = object;
+                                              });
+    ASSERT_TRUE(StepUntil([&] { return calls == 1; }));
+    EXPECT_TRUE(loaded);
+    EXPECT_NE(dynamic_cast<engine::TemplateAsset*>(asset), nullptr);
+
+    log->Clear();
+    resource.LoadAsset<engine::TemplateAsset>("Assets/GameMain/Entry/Missing.prefab",
+                                              [&](bool success, engine::Object* object) {
+                                                  ++calls;
+                                                  loaded = success;
+                                                  asset = object;
+                                              });
+    ASSERT_TRUE(StepUntil([&] { return calls == 2; }));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(asset, nullptr);
+    bool logged = false;
+    for (const engine::LogRecord& record : log->Records()) {
+        logged |= record.level == LogLevel::Error &&
+                  record.text.starts_with("StgResourceComponent.LoadAsset error: ");
+    }
+    EXPECT_TRUE(logged);
+}
+
+}  // namespace

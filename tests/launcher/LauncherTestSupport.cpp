@@ -1,0 +1,210 @@
+#include "tests/launcher/LauncherTestSupport.h"
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/assets/Files.h"
+#include "engine/assets/Settings.h"
+#include "engine/core/Application.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/templates/Instantiate.h"
+#include "engine/templates/Resources.h"
+#include "engine/templates/TemplateAsset.h"
+#include "launcher/HotfixHelper.h"
+#include "launcher/LauncherDefaults.h"
+#include "launcher/LauncherSettings.h"
+#include "launcher/StgBuiltinEntry.h"
+#include "launcher/StgHotfixComponent.h"
+#include "tools/stg-pack/ModuleEncryption.h"
+
+namespace launcher_test {
+
+TempFolder::TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "stg-launcher-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::vector<std::string> StatusLines(const engine::CaptureSink& sink) {
+    constexpr std::string_view kPrefix = "New Status: ";
+    std::vector<std::string> statuses;
+    for (const std::string& text : sink.Texts()) {
+        if (text.starts_with(kPrefix)) statuses.push_back(text.substr(kPrefix.size()));
+    }
+    return statuses;
+}
+
+std::vector<std::string> FullRoad() {
+    return {"Init",
+            "CheckVersion",
+            "InitResource",
+            "GetResourceStaticVersion",
+            "GetResourceManifest",
+            "CreateResourceDownloader",
+            "StartDownloadPatch",
+            "PatchDownloaded",
+            "LoadDlls",
+            "HotfixFinished"};
+}
+
+void LauncherTest::SetUp() {
+    temp = std::make_unique<TempFolder>();
+    served = temp->path() / "served";
+    data = temp->path() / "data";
+    fs::create_directories(served);
+    for (auto& work : engine::detail::TakePostedWork()) work();
+    engine::Application::ResetForTests();
+    engine::Application::SetPersistentDataPath(data.string());
+    engine::Resources::SetFolder(STG_LAUNCHER_RESOURCES_DIR);
+
+    stg::UpdateServerOptions options;
+    options.root = served;
+    server = std::make_unique<stg::UpdateServer>(options);
+    ASSERT_TRUE(server->Start());
+    engine::Settings settings;
+    settings.debugVersionUrl = VersionFileUrl();
+    settings.releaseVersionUrl = VersionFileUrl();
+    LauncherSettings::Apply(settings);
+}
+
+void LauncherTest::TearDown() {
+    player.reset();  // ends the asset system and the HTTP clients before the server
+    server.reset();
+    for (auto& work : engine::detail::TakePostedWork()) work();
+    LauncherSettings::Apply(engine::Settings{});
+    engine::Application::ResetForTests();
+    engine::Screen::ResetForTests();
+    engine::Prefs::ResetForTests();
+    temp.reset();
+}
+
+std::string LauncherTest::VersionFileUrl() const {
+    return server->BaseUrl() + "/version.txt";
+}
+
+void LauncherTest::WriteVersionFile(const std::map<std::string, std::string>& fields) {
+    std::string error;
+    std::optional<std::map<std::string, std::string>> values =
+        stg::DescriptionVersionFields(STG_SAMPLE_SOURCE_DIR, error);
+    ASSERT_TRUE(values) << error;
+    (*values)["updateUrl"] = server->BaseUrl();
+    for (const auto& [name, value] : fields) (*values)[name] = value;
+    ASSERT_TRUE(stg::WriteVersionFile(served / "version.txt", *values, error)) << error;
+}
+
+void LauncherTest::ServeSamplePackage() {
+    fs::copy(STG_SAMPLE_PACKAGE_DIR, served,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteVersionFile();
+}
+
+void LauncherTest::ServeChangedSample(const std::function<void(const fs::path& source)>& change,
+                                      std::optional<stg::AssetTransform> transform) {
+    const fs::path source = temp->path() / "source";
+    fs::remove_all(source);
+    fs::copy(STG_SAMPLE_SOURCE_DIR, source, fs::copy_options::recursive);
+    change(source);
+
+    const std::optional<std::string> key =
+        engine::ReadFileBytes(fs::path(STG_SOURCE_DIR) / "sample/keys/manifest-signing.pem");
+    ASSERT_TRUE(key);
+    stg::PackOptions options;
+    options.source = source;
+    options.output = served;
+    options.signingKeyPem = *key;
+    options.manifestProcess =
+        std::make_shared<TestProcessManifest>(std::string(LauncherDefaults::ManifestKey));
+    std::vector<std::string> encrypted;
+    options.transforms.push_back(
+        stg::ModuleEncryption(LauncherDefaults::KeySeed, LauncherDefaults::IvSeed, encrypted));
+    if (transform) options.transforms.push_back(std::move(*transform));
+    std::string error;
+    ASSERT_TRUE(stg::BuildPackage(options, error)) << error;
+    WriteVersionFile();
+}
+
+engine::SceneObject* LauncherTest::StartLauncher() {
+    player.reset();
+    player = std::make_unique<engine::Player>();
+    const auto* launcherTemplate =
+        engine::Resources::Load<engine::TemplateAsset>("Launch/Launcher");
+    EXPECT_NE(launcherTemplate, nullptr);
+    launcher = launcherTemplate != nullptr ? engine::Instantiate(*launcherTemplate) : nullptr;
+    EXPECT_NE(launcher, nullptr);
+    if (launcher != nullptr) launcher->SetName("Launcher");
+    return launcher;
+}
+
+StgHotfixComponent& LauncherTest::Hotfix() {
+    StgHotfixComponent* hotfix = StgBuiltinEntry::Hotfix.Get();
+    if (hotfix == nullptr) throw std::logic_error("the launcher has not started");
+    return *hotfix;
+}
+
+bool LauncherTest::StepUntil(const std::function<bool()>& done) {
+    // Waits for events (transfers on the server's threads), not for time; the deadline only
+    // turns a hang into a failure.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        player->StepFrames(1);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+namespace {
+bool IsFailure(HotfixStatus status) {
+    return status == HotfixStatus::Failed || status == HotfixStatus::GetVersionFailed ||
+           status == HotfixStatus::AppNeedsUpdate;
+}
+}  // namespace
+
+bool LauncherTest::StepUntilStatus(HotfixStatus status) {
+    const std::size_t before = Statuses().size();
+    const bool reached = StepUntil([&] {
+        const StgHotfixComponent* hotfix = StgBuiltinEntry::Hotfix.Get();
+        if (hotfix == nullptr || Statuses().size() == before) return false;
+        return hotfix->CurrentStatus() == status || IsFailure(hotfix->CurrentStatus());
+    });
+    return reached && Hotfix().CurrentStatus() == status;
+}
+
+bool LauncherTest::StepUntilHandOff() {
+    const bool ended = StepUntil([&] {
+        const StgHotfixComponent* hotfix = StgBuiltinEntry::Hotfix.Get();
+        if (hotfix != nullptr && IsFailure(hotfix->CurrentStatus())) return true;
+        const std::vector<std::string> roots = RootNames();
+        return log->Has(engine::LogLevel::Info, "OnStagecraftInited!!") &&
+               std::find(roots.begin(), roots.end(), "Stage Craft") != roots.end();
+    });
+    return ended && !IsFailure(Hotfix().CurrentStatus());
+}
+
+std::vector<std::string> LauncherTest::RootNames() const {
+    std::vector<std::string> names;
+    if (engine::Scene* scene = engine::SceneManager::GetActiveScene()) {
+        for (const engine::SceneObject* root : scene->GetRootObjects()) {
+            names.push_back(root->name());
+        }
+    }
+    return names;
+}
+
+}  // namespace launcher_test
