@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -91,12 +92,12 @@ std::optional<engine::LogLevel> LevelNamed(std::string_view name) {
 class HandOffWatch final : public engine::LogSink {
 public:
     void Write(const engine::LogRecord& record) override {
-        if (record.text == kHandOffLine) m_seen = true;
+        if (record.text == kHandOffLine) m_seen.store(true, std::memory_order_relaxed);
     }
-    bool seen() const { return m_seen; }
+    bool seen() const { return m_seen.load(std::memory_order_relaxed); }
 
 private:
-    bool m_seen = false;  // written under the log's lock, read on the same (main) thread
+    std::atomic<bool> m_seen{false};  // a sink may be called from any thread
 };
 
 bool IsFailure(HotfixStatus status) {
