@@ -1,7 +1,6 @@
 #include "tests/launcher/LauncherTestSupport.h"
 
 #include <chrono>
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -23,23 +22,6 @@
 #include "tools/stg-pack/ModuleEncryption.h"
 
 namespace launcher_test {
-
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "stg-launcher-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
 
 std::vector<std::string> StatusLines(const engine::CaptureSink& sink) {
     constexpr std::string_view kPrefix = "New Status: ";
@@ -64,7 +46,7 @@ std::vector<std::string> FullRoad() {
 }
 
 void LauncherTest::SetUp() {
-    temp = std::make_unique<TempFolder>();
+    temp = std::make_unique<TempFolder>("stg-launcher");
     served = temp->path() / "served";
     data = temp->path() / "data";
     fs::create_directories(served);

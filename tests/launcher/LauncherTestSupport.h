@@ -18,6 +18,7 @@
 #include "engine/core/Player.h"
 #include "engine/core/SceneObject.h"
 #include "launcher/HotfixStatus.h"
+#include "tests/support/TempFolder.h"
 #include "tools/stg-pack/Pack.h"
 #include "tools/stg-update-server/UpdateServer.h"
 
@@ -27,20 +28,8 @@ namespace launcher_test {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-void WriteFile(const fs::path& path, const std::string& content);
+using stg_test::TempFolder;
+using stg_test::WriteFile;
 
 // The statuses of every "New Status: " line, in order.
 std::vector<std::string> StatusLines(const engine::CaptureSink& sink);

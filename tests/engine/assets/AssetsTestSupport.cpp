@@ -1,7 +1,6 @@
 #include "tests/engine/assets/AssetsTestSupport.h"
 
 #include <chrono>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -11,23 +10,6 @@
 #include "engine/core/MainThread.h"
 
 namespace assets_test {
-
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "stg-assets-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -75,7 +57,7 @@ std::vector<std::uint8_t> XorManifest::ProcessManifest(std::span<const std::uint
 }
 
 void AssetsTest::SetUp() {
-    temp = std::make_unique<TempFolder>();
+    temp = std::make_unique<TempFolder>("stg-assets");
     base = temp->path();
     source = base / "source";
     served = base / "served";

@@ -19,6 +19,7 @@
 #include "engine/assets/Files.h"
 #include "engine/assets/Services.h"
 #include "engine/core/Player.h"
+#include "tests/support/TempFolder.h"
 #include "tools/stg-pack/Pack.h"
 #include "tools/stg-update-server/UpdateServer.h"
 
@@ -26,20 +27,8 @@ namespace assets_test {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-void WriteFile(const fs::path& path, const std::string& content);
+using stg_test::TempFolder;
+using stg_test::WriteFile;
 std::string RandomBytes(std::size_t size, unsigned seed);
 
 // The main and fallback hosts are folders on the test server.
