@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -20,6 +21,9 @@ namespace {
 
 thread_local Player* t_currentPlayer = nullptr;
 thread_local World* t_currentWorld = nullptr;
+// The players of this thread in the order they began; the last is current. Players may end in
+// any order, so each one leaves the list rather than handing back a player that may be gone.
+thread_local std::vector<Player*> t_players;
 
 const char* PhaseName(FramePhase phase) {
     switch (phase) {
@@ -107,7 +111,7 @@ Player::Player(std::unique_ptr<Clock> clock, std::string firstSceneName)
             "Player: another Player already runs on this thread; the new one takes over "
             "until it ends");
     }
-    world.previousPlayer = detail::t_currentPlayer;
+    detail::t_players.push_back(this);
     detail::t_currentPlayer = this;
     detail::t_currentWorld = &world;
     world.quitConnection = Application::quitting().Add(Delegate<void()>(this, &Player::OnQuitting));
@@ -125,11 +129,13 @@ Player::~Player() {
         LifeCycle::DestroyAllIn(*world.persistentScene);
         if (world.activeScene->rootCount() == 0) break;
     }
-    // Ending a player on the wrong thread leaves that thread's current player alone.
-    if (detail::t_currentPlayer == this) {
-        detail::t_currentPlayer = world.previousPlayer;
-        detail::t_currentWorld =
-            world.previousPlayer != nullptr ? world.previousPlayer->m_world.get() : nullptr;
+    // Ending a player on the wrong thread leaves that thread's players alone.
+    auto& players = detail::t_players;
+    const auto self = std::find(players.begin(), players.end(), this);
+    if (self != players.end()) {
+        players.erase(self);
+        detail::t_currentPlayer = players.empty() ? nullptr : players.back();
+        detail::t_currentWorld = players.empty() ? nullptr : detail::t_currentPlayer->m_world.get();
     }
 }
 

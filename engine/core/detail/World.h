@@ -61,7 +61,6 @@ struct World {
     Player& player;
     std::unique_ptr<Clock> clock;
     VirtualClock* virtualClock = nullptr;  // the clock, when it is virtual
-    Player* previousPlayer = nullptr;      // current on this thread before this one
 
     std::unique_ptr<Scene> activeScene;
     std::unique_ptr<Scene> persistentScene;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,3 +258,24 @@ TEST_F(FrameLoopTest, QuitDuringAFrameIsDeliveredAtItsEnd) {
 STG_REGISTER_TYPE(FixedCounter, engine::Component, "coretest.FixedCounter");
 STG_REGISTER_TYPE(Receiver, engine::Component, "coretest.Receiver",
                   .Message("OnText", &Receiver::OnText).Method("Ping", &Receiver::Ping));
+
+namespace {
+
+// Players on one thread may end in any order; the one current afterwards is the newest still
+// running, and none that has ended is ever handed back.
+TEST(FrameLoop, PlayersThatEndInAnyOrderLeaveTheNewestRunningOneCurrent) {
+    auto first = std::make_unique<engine::Player>();
+    auto second = std::make_unique<engine::Player>();
+    auto third = std::make_unique<engine::Player>();
+    EXPECT_EQ(engine::Player::Current(), third.get());
+
+    first.reset();
+    EXPECT_EQ(engine::Player::Current(), third.get());
+    third.reset();
+    EXPECT_EQ(engine::Player::Current(), second.get());
+    second->Step();  // its world is the current one again
+    second.reset();
+    EXPECT_EQ(engine::Player::Current(), nullptr);
+}
+
+}  // namespace
