@@ -1,0 +1,84 @@
+#pragma once
+// Camera: renders an image every frame (in its late update), and hands it to the image effects on
+// its object before it reaches its target.
+//
+// Nothing is drawn: an image is a fresh number in a render texture (RenderTexture.h). With no
+// image effect the image goes straight to the target texture (or to the screen when there is
+// none). With effects, the image is put in a temporary texture and handed to each enabled effect
+// in component order: each gets the previous one's output as its source, and a destination that is
+// a new temporary texture, or for the last one the target (none: the screen). What an effect does
+// not blit into its destination is lost, as on a real camera. An effect's exception is logged and
+// the chain goes on.
+//
+// The viewport rectangle is in fractions of the target (the target texture, else the screen);
+// `pixelRect` is it in pixels. A camera whose pixel rectangle is empty renders nothing.
+// Main thread only.
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/RenderTexture.h"
+
+namespace engine {
+
+// The engine's numbers.
+enum class CameraClearFlags : std::int32_t {
+    Skybox = 1,
+    SolidColor = 2,
+    Depth = 3,
+    Nothing = 4,
+};
+
+// A component that post-processes the images of the camera on its object.
+class ImageEffect : public Component {
+public:
+    // `source` holds the image; write the result into `destination` (none: the screen), usually
+    // with Graphics::Blit.
+    virtual void OnRenderImage(RenderTexture& source, RenderTexture* destination) = 0;
+
+protected:
+    ImageEffect() = default;
+};
+
+class Camera : public Component {
+public:
+    CameraClearFlags clearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(CameraClearFlags flags) { m_ClearFlags = flags; }
+    Color backgroundColor() const { return m_BackgroundColor; }
+    void SetBackgroundColor(const Color& color) { m_BackgroundColor = color; }
+    bool orthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool orthographic) { m_Orthographic = orthographic; }
+    float orthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float size) { m_OrthographicSize = size; }
+    float depth() const { return m_Depth; }
+    void SetDepth(float depth) { m_Depth = depth; }
+    // The viewport, in fractions of the target: (0, 0, 1, 1) is all of it.
+    Rect rect() const { return m_Rect; }
+    void SetRect(const Rect& viewport) { m_Rect = viewport; }
+
+    RenderTexture* targetTexture() const { return m_TargetTexture.Get(); }
+    void SetTargetTexture(RenderTexture* texture) { m_TargetTexture = texture; }
+
+    Rect pixelRect() const;
+
+    // Renders one image now, through the image effects, into the target. Yields the image's number
+    // (0 when nothing was rendered).
+    std::uint64_t Render();
+
+    void VisitFields(FieldVisitor& visitor) override;
+
+    void LateUpdate() override { Render(); }
+
+private:
+    CameraClearFlags m_ClearFlags = CameraClearFlags::Skybox;
+    Color m_BackgroundColor{0.0f, 0.0f, 0.0f, 1.0f};
+    bool m_Orthographic = false;
+    float m_OrthographicSize = 5.0f;
+    float m_Depth = 0.0f;
+    Rect m_Rect{0.0f, 0.0f, 1.0f, 1.0f};  // set in code: the launcher's cameras fill the screen
+    Ref<RenderTexture> m_TargetTexture;   // set in code: nothing stores a render texture
+};
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+// Canvas: the root of a UI tree, and the pixel rectangle it is shown in.
+//
+// Nothing is drawn, so a canvas is the state that UI code reads: how it is rendered, the camera
+// of a camera-space canvas, its scale factor (set by a CanvasScaler) and its pixel rectangle. A
+// canvas with no canvas above it is a root canvas; a root canvas in screen space keeps its rect
+// transform the size of the screen in canvas units (pixels divided by the scale factor), as a
+// laid-out UI expects. A nested canvas takes its pixel rectangle from its root.
+//
+// A canvas lives on a UI object (SceneObject::CreateUI); on a plain object it has no rect transform
+// to size and does nothing but answer. Main thread only.
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class Camera;
+class RectTransform;
+
+// The engine's numbers.
+enum class RenderMode : std::int32_t {
+    ScreenSpaceOverlay = 0,
+    ScreenSpaceCamera = 1,
+    WorldSpace = 2,
+};
+
+class Canvas : public Component {
+public:
+    RenderMode renderMode() const { return m_RenderMode; }
+    void SetRenderMode(RenderMode mode) { m_RenderMode = mode; }
+    // The camera of a ScreenSpaceCamera canvas; none renders it like an overlay.
+    Camera* worldCamera() const;
+    void SetWorldCamera(Camera* camera);
+
+    // Canvas units per pixel of a root canvas in screen space: 1 until a CanvasScaler sets it. A
+    // value that is not a positive finite number is refused with a logged error.
+    float scaleFactor() const { return m_ScaleFactor; }
+    void SetScaleFactor(float factor);
+
+    // The nearest enabled canvas above this one is the root's child; none above: this is a root.
+    bool isRootCanvas() const;
+    Canvas* rootCanvas() const;
+
+    // In pixels. A root canvas: the screen (ScreenSpaceOverlay, or ScreenSpaceCamera without a
+    // camera), its camera's pixel rectangle (ScreenSpaceCamera) or its own rectangle times its
+    // scale (WorldSpace). A nested canvas: its root's.
+    Rect pixelRect() const;
+
+    void VisitFields(FieldVisitor& visitor) override;
+
+    void OnEnable() override { DriveRootRect(); }
+    void LateUpdate() override { DriveRootRect(); }
+
+private:
+    // A root canvas in screen space sizes its rect transform to pixelRect / scaleFactor.
+    void DriveRootRect();
+
+    RenderMode m_RenderMode = RenderMode::ScreenSpaceOverlay;
+    Ref<Camera> m_Camera;
+    float m_ScaleFactor = 1.0f;
+};
+
+}  // namespace engine
