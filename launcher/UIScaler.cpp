@@ -1,0 +1,167 @@
+#include "launcher/UIScaler.h"
+
+#include <algorithm>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/ui/Canvas.h"
+#include "launcher/SafeArea.h"
+
+engine::Event<void()> UIScaler::onOrientationChange;
+engine::Event<void()> UIScaler::onResolutionChange;
+bool UIScaler::s_isLandscape = false;
+std::vector<engine::Ref<UIScaler>> UIScaler::s_helpers;
+bool UIScaler::s_screenChangeVarsInitialized = false;
+engine::ScreenOrientation UIScaler::s_lastOrientation = engine::ScreenOrientation::Portrait;
+engine::Vector2 UIScaler::s_lastResolution{0.0f, 0.0f};
+engine::Rect UIScaler::s_lastSafeArea{};
+
+namespace {
+
+using engine::Screen;
+using engine::ScreenOrientation;
+
+engine::Vector2 ScreenSize() {
+    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+
+bool IsLandscapeOrientation(ScreenOrientation orientation) {
+    return orientation == ScreenOrientation::LandscapeLeft ||
+           orientation == ScreenOrientation::LandscapeRight;
+}
+
+// The two screen sizes of the simulated phones (either way up).
+bool IsSimulatedPhoneScreen() {
+    const int w = Screen::width();
+    const int h = Screen::height();
+    return (w == 1242 && h == 2688) || (w == 2688 && h == 1242);
+}
+
+}  // namespace
+
+std::vector<UIScaler*> UIScaler::LiveHelpers() {
+    std::vector<UIScaler*> live;
+    live.reserve(s_helpers.size());
+    for (const auto& helper : s_helpers) {
+        if (UIScaler* scaler = helper.Get()) live.push_back(scaler);
+    }
+    return live;
+}
+
+engine::Vector2 UIScaler::GetCanvasSize() {
+    const std::vector<UIScaler*> live = LiveHelpers();
+    if (live.empty()) return {0.0f, 0.0f};
+    const engine::RectTransform* rect = live.front()->safeAreaTransform.Get();
+    return rect != nullptr ? rect->sizeDelta() : engine::Vector2{0.0f, 0.0f};
+}
+
+engine::Vector2 UIScaler::GetSafeAreaSize() {
+    for (const UIScaler* scaler : LiveHelpers()) {
+        if (const engine::RectTransform* rect = scaler->safeAreaTransform.Get()) {
+            return rect->rect().size();
+        }
+    }
+    return GetCanvasSize();
+}
+
+engine::Rect UIScaler::GetSafeArea() const {
+    engine::Rect r = Screen::safeArea();
+    if (SafeArea::RunsInEditor() && IsSimulatedPhoneScreen()) {
+        if (const auto* simulated = GetComponent<SafeArea>()) r = simulated->GetSafeArea();
+    }
+    if (Screen::orientation() != ScreenOrientation::LandscapeLeft &&
+        Screen::height() >= Screen::width()) {
+        return r;
+    }
+    if (r.y > 0.0f) {
+        r.height += r.y;
+        r.y = 0.0f;
+    }
+    return r;
+}
+
+void UIScaler::ApplySafeArea() {
+    engine::RectTransform* rect = safeAreaTransform.Get();
+    if (rect == nullptr) return;
+    const engine::Canvas* target = canvas.Get();
+    if (target == nullptr) {
+        engine::Log::Warning("UIScaler.ApplySafeArea: no canvas on " + name(), this);
+        return;
+    }
+    const engine::Rect pixels = target->pixelRect();
+    if (!(pixels.width > 0.0f && pixels.height > 0.0f)) {
+        engine::Log::Warning("UIScaler.ApplySafeArea: the canvas of " + name() + " has no pixels",
+                             this);
+        return;
+    }
+    const engine::Rect r = GetSafeArea();
+    rect->SetAnchorMin({r.x / pixels.width, r.y / pixels.height});
+    rect->SetAnchorMax({(r.x + r.width) / pixels.width, (r.y + r.height) / pixels.height});
+}
+
+void UIScaler::Awake() {
+    const engine::Ref<UIScaler> self(this);
+    if (std::find(s_helpers.begin(), s_helpers.end(), self) == s_helpers.end()) {
+        s_helpers.push_back(self);
+    }
+    canvas = GetComponent<engine::Canvas>();
+    safeAreaTransform = GetComponent<engine::RectTransform>();
+    if (!s_screenChangeVarsInitialized) {
+        s_lastOrientation = Screen::orientation();
+        s_lastResolution = ScreenSize();
+        s_lastSafeArea = GetSafeArea();
+        s_screenChangeVarsInitialized = true;
+    }
+}
+
+void UIScaler::Update() {
+    const std::vector<UIScaler*> live = LiveHelpers();
+    if (live.empty() || live.front() != this) return;
+    if (!engine::Application::isMobilePlatform()) {
+        if (ScreenSize() != s_lastResolution) ResolutionChanged();
+        return;
+    }
+    if (Screen::orientation() != s_lastOrientation) OrientationChanged();
+    if (GetSafeArea() != s_lastSafeArea) SafeAreaChanged();
+}
+
+void UIScaler::OnDestroy() {
+    const engine::Ref<UIScaler> self(this);
+    std::erase_if(s_helpers, [&](const engine::Ref<UIScaler>& h) { return h == self || !h; });
+}
+
+void UIScaler::OrientationChanged() {
+    s_lastOrientation = Screen::orientation();
+    s_lastResolution = ScreenSize();
+    s_isLandscape = IsLandscapeOrientation(s_lastOrientation);
+    onOrientationChange.RaiseCatching(nullptr);
+}
+
+void UIScaler::ResolutionChanged() {
+    const engine::Vector2 resolution = ScreenSize();
+    if (resolution == s_lastResolution) return;
+    s_lastResolution = resolution;
+    s_isLandscape = resolution.x > resolution.y;
+    onResolutionChange.RaiseCatching(nullptr);
+}
+
+void UIScaler::SafeAreaChanged() {
+    const engine::Rect safeArea = Screen::safeArea();
+    if (safeArea == s_lastSafeArea) return;
+    s_lastSafeArea = safeArea;
+    for (UIScaler* scaler : LiveHelpers()) scaler->ApplySafeArea();
+}
+
+void UIScaler::ResetForTests() {
+    s_helpers.clear();
+    s_isLandscape = false;
+    s_screenChangeVarsInitialized = false;
+    s_lastOrientation = ScreenOrientation::Portrait;
+    s_lastResolution = {0.0f, 0.0f};
+    s_lastSafeArea = {};
+}
+
+STG_REGISTER_TYPE(UIScaler, engine::Component, "UIScaler");
