@@ -133,13 +133,16 @@ bool BuiltinUtils::VersionSmallerThan(std::optional<std::string_view> ver1,
 }
 
 std::string BuiltinUtils::FormatMBBytes(std::int64_t bytes) {
-    const float megabytes = static_cast<float>(bytes) / 1024.0f / 1024.0f;
-    // The exact value of the float, rounded to two decimals (a tie goes to the even digit);
-    // to_chars ignores the global locale.
+    return FormatNumber(static_cast<float>(bytes) / 1024.0f / 1024.0f, 2) + "MB";
+}
+
+std::string BuiltinUtils::FormatNumber(float value, int decimals) {
+    // The exact value of the float, rounded (a tie goes to the even digit); to_chars ignores the
+    // global locale.
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), megabytes,
-                                      std::chars_format::fixed, 2);
-    return GroupThousands(std::string_view(buffer.data(), result.ptr)) + "MB";
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, std::clamp(decimals, 0, 9));
+    return GroupThousands(std::string_view(buffer.data(), result.ptr));
 }
 
 std::int64_t BuiltinUtils::BuiltinNow() {

@@ -47,6 +47,9 @@ public:
     // bytes / 1024 / 1024 in single precision with two decimals and group separators, then
     // "MB": 1294467 gives "1.23MB", 1294467072 gives "1,234.50MB".
     static std::string FormatMBBytes(std::int64_t bytes);
+    // `value` with `decimals` decimals (0 to 9) and group separators, as "{0:N<decimals>}"
+    // formats it: FormatNumber(1234.5f, 1) gives "1,234.5". Rounded like FormatMBBytes.
+    static std::string FormatNumber(float value, int decimals);
 
     // Milliseconds since 1970-01-01 UTC.
     static std::int64_t BuiltinNow();

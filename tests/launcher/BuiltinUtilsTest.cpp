@@ -124,6 +124,23 @@ TEST_F(BuiltinUtilsTest, FormatMBBytesGivesTwoDecimalsWithGroupSeparators) {
     }
 }
 
+TEST_F(BuiltinUtilsTest, FormatNumberTakesTheDecimalsAsked) {
+    struct Case {
+        float value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0f, 1, "0.0"},      {37.5f, 1, "37.5"},      {12.25f, 1, "12.2"},  // a tie: even digit
+        {100.0f, 1, "100.0"},  {1234.5f, 1, "1,234.5"}, {99.96f, 1, "100.0"},
+        {1234.5f, 0, "1,234"}, {-0.5f, 2, "-0.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(BuiltinUtils::FormatNumber(c.value, c.decimals), c.text);
+    }
+}
+
 TEST_F(BuiltinUtilsTest, IsIPadForScreensNarrowerThanTheRatioOneSixOne) {
     struct Case {
         int width;
