@@ -16,7 +16,7 @@
 #include "engine/core/Screen.h"
 #include "engine/templates/Resources.h"
 #include "launcher/FileOffsetDecryption.h"
-#include "launcher/LaunchFormStandIn.h"
+#include "launcher/LaunchForm.h"
 #include "launcher/StgAnalyticsComponent.h"
 #include "launcher/StgBaseComponent.h"
 #include "launcher/StgBuiltinEntry.h"
@@ -63,14 +63,14 @@ TEST_F(LauncherTest, TheEntryFillsTheRegistryLoadsTheTextsAndCreatesTheLaunchFor
 
     const StgLocalizationComponent& texts = *StgBuiltinEntry::Localization.Get();
     EXPECT_EQ(texts.GetString("TID_TIPS"), "提示");
-    EXPECT_EQ(texts.GetString("TID_UNPACKING"), "正在解压资源 {0}%");
+    EXPECT_EQ(texts.GetString("TID_UNPACKING"), "正在解压资源（不消耗流量）：{0}%");
     EXPECT_EQ(texts.GetString("TID_NOT_THERE"), "TID_NOT_THERE");
 
     // The launch form: a child of the UI object, started the machine after the SDK was set up.
     const engine::SceneObject* form = StgBuiltinEntry::UI->NodeLaunchForm.Get();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->transform()->parent(), StgBuiltinEntry::UI->transform());
-    EXPECT_NE(form->GetComponent<LaunchFormStandIn>(), nullptr);
+    EXPECT_NE(form->GetComponent<LaunchForm>(), nullptr);
     player->StepFrames(2);
     const std::vector<std::string> lines = log->Texts();
     const auto at = [&lines](const std::string& line) {

@@ -136,8 +136,12 @@ TEST_F(LauncherTest, AVersionFileThatIsNotThereOrNotARecordGivesGetVersionFailed
         }
         StartLauncher();
         ASSERT_TRUE(StepUntilStatus(HotfixStatus::GetVersionFailed));
-        EXPECT_EQ(Statuses(),
-                  (std::vector<std::string>{"Init", "CheckVersion", "GetVersionFailed"}));
+        // The launch form restarts a failed version fetch three times before it gives up.
+        std::vector<std::string> attempts;
+        for (int i = 0; i < 4; ++i) {
+            attempts.insert(attempts.end(), {"Init", "CheckVersion", "GetVersionFailed"});
+        }
+        EXPECT_EQ(Statuses(), attempts);
         bool found = false;
         for (const engine::LogRecord& record : log->Records()) {
             if (record.level == LogLevel::Error && record.text.starts_with(c.errorLine)) {

@@ -109,7 +109,14 @@ TEST_F(LauncherSdkReportTest, TheRoadReportsItsStartAndHowItEnded) {
         std::vector<Report> sent;
     };
     const Case cases[] = {
-        {"no version file", [] {}, {{1004, {}}, {1006, {{"message", "GetVersionFailed"}}}}},
+        // Each of the launch form's four attempts at the version file reports its failure.
+        {"no version file",
+         [] {},
+         {{1004, {}},
+          {1006, {{"message", "GetVersionFailed"}}},
+          {1006, {{"message", "GetVersionFailed"}}},
+          {1006, {{"message", "GetVersionFailed"}}},
+          {1006, {{"message", "GetVersionFailed"}}}}},
         {"a bad manifest signature",
          [this] {
              ServeSamplePackage();
