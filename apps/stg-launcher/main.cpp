@@ -1,6 +1,9 @@
 // stg-launcher: the client. It builds the launcher object from the built-in template
 // "Launch/Launcher" (the entry component and the seven services), runs the frame loop in real
-// time and walks the hot-update road up to the hand-off to the hot-loaded game.
+// time and walks the hot-update road up to the hand-off to the hot-loaded game. When standard
+// output is a terminal it draws the launch screen there (status line, download and unpacking
+// bars, alerts whose buttons answer to 1/Enter and 2/Esc, the latest log lines); otherwise it
+// writes plain log lines to standard error.
 //
 //   stg-launcher [--settings FILE] [--version-url URL] [--data DIR] [--resources DIR]
 //                [--app-version V] [--frames N | --until-handoff] [--log-level LEVEL]
@@ -12,11 +15,12 @@
 // --resources     the built-in resource folder (default: Resources beside the program)
 // --app-version   the application version (default 1.0.0)
 // --frames N      stop after N frames; --until-handoff (the default) stops once the game's stage
-//                 stands ("OnStagecraftInited!!") or the road ends in a failure status
+//                 stands ("OnStagecraftInited!!") or the road ends in a failure status (with a
+//                 keyboard on the terminal's screen, a failure waits for the alert's answer)
 // --log-level     info, warning or error: the lowest level written (default info)
 //
-// Exit status: 0 after the hand-off (or N frames), 1 when the road ends in a failure status or
-// cannot start, 2 for bad flags.
+// Exit status: 0 after the hand-off (or N frames), 1 when the road ends in a failure status,
+// the alert's Quit is pressed, the run is interrupted or cannot start, 2 for bad flags.
 
 #include <unistd.h>
 
@@ -32,6 +36,7 @@
 #include <string_view>
 #include <thread>
 
+#include "apps/stg-launcher/TerminalScreen.h"
 #include "engine/assets/Settings.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
@@ -43,9 +48,11 @@
 #include "engine/templates/Resources.h"
 #include "engine/templates/TemplateAsset.h"
 #include "launcher/HotfixStatus.h"
+#include "launcher/LaunchForm.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/StgBuiltinEntry.h"
 #include "launcher/StgHotfixComponent.h"
+#include "launcher/StgUIComponent.h"
 
 namespace {
 
@@ -105,6 +112,13 @@ bool IsFailure(HotfixStatus status) {
            status == HotfixStatus::AppNeedsUpdate;
 }
 
+// The launch form the UI service made, or none.
+LaunchForm* CurrentLaunchForm() {
+    const StgUIComponent* ui = StgBuiltinEntry::UI.Get();
+    engine::SceneObject* node = ui != nullptr ? ui->NodeLaunchForm.Get() : nullptr;
+    return node != nullptr ? node->GetComponent<LaunchForm>() : nullptr;
+}
+
 int Run(const Options& options) {
     engine::Log::SetStderrLevel(options.logLevel);
 
@@ -139,7 +153,11 @@ int Run(const Options& options) {
 
     auto watch = std::make_shared<HandOffWatch>();
     engine::Log::AddSink(watch);
+    std::unique_ptr<TerminalScreen> screen = TerminalScreen::OpenIfTerminal(options.logLevel);
+    // Only a keyboard can answer a failure's alert; without one a failure ends the run.
+    const bool alertsAnswered = screen != nullptr && screen->answersAlerts();
     int status = 0;
+    std::string outcome;
     {
         engine::Player player(std::make_unique<engine::RealClock>());
         const auto* launcherTemplate =
@@ -147,6 +165,7 @@ int Run(const Options& options) {
         engine::SceneObject* launcher =
             launcherTemplate != nullptr ? engine::Instantiate(*launcherTemplate) : nullptr;
         if (launcher == nullptr) {
+            screen.reset();
             std::cerr << "stg-launcher: the launcher template Launch/Launcher is missing or "
                          "broken in "
                       << options.resources << "\n";
@@ -158,23 +177,38 @@ int Run(const Options& options) {
         std::int64_t frame = 0;
         while (player.isRunning()) {
             const auto frameStart = std::chrono::steady_clock::now();
+            if (screen) screen->HandleKeys(CurrentLaunchForm());
             player.Step();
             ++frame;
+            if (screen) screen->Draw(CurrentLaunchForm());
+            if (TerminalScreen::interrupted()) {
+                outcome = "stg-launcher: interrupted";
+                status = 1;
+                break;
+            }
             if (options.frames) {
                 if (frame >= *options.frames) break;
             } else if (watch->seen()) {
-                std::cout << "stg-launcher: handed off to the game after " << frame << " frames\n";
+                outcome = "stg-launcher: handed off to the game after " + std::to_string(frame) +
+                          " frames";
                 break;
             } else if (const StgHotfixComponent* hotfix = StgBuiltinEntry::Hotfix.Get();
-                       hotfix != nullptr && IsFailure(hotfix->CurrentStatus())) {
-                std::cout << "stg-launcher: the hot update ended in "
-                          << HotfixStatusName(hotfix->CurrentStatus()) << "\n";
+                       !alertsAnswered && hotfix != nullptr && IsFailure(hotfix->CurrentStatus())) {
+                outcome = "stg-launcher: the hot update ended in " +
+                          HotfixStatusName(hotfix->CurrentStatus());
                 status = 1;
                 break;
             }
             std::this_thread::sleep_until(frameStart + kFrameTime);
         }
+        if (outcome.empty() && !player.isRunning()) {
+            // The player stopped by itself: the alert's Quit (or the game) quit the application.
+            outcome = "stg-launcher: quit before the hand-off";
+            status = 1;
+        }
     }
+    screen.reset();  // the terminal back, before the outcome is written to it
+    if (!outcome.empty()) std::cout << outcome << "\n";
     engine::Log::RemoveSink(watch);
     engine::Prefs::Close();
     return status;
