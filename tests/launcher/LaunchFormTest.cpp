@@ -42,6 +42,7 @@ protected:
     // The form in a scene of its own with the launcher's texts and no hot-update component,
     // started.
     LaunchForm& StartFormAlone() {
+        player.reset();  // one player at a time
         player = std::make_unique<engine::Player>();
         auto* texts =
             engine::SceneObject::Create("Localization")->AddComponent<StgLocalizationComponent>();
