@@ -202,29 +202,8 @@ void LaunchForm::OnUpdateDownloadStatus(std::int64_t totalBytes, std::int64_t cu
 // ---- Dialogs and buttons ----------------------------------------------------------------------
 
 void LaunchForm::ShowAlert() {
-    SetActive(NodeAlert, true);
-    if (auto* title = Part<engine::Text>(NodeAlert, "Content/title")) {
-        title->SetText(GetString("TID_TIPS"));
-    }
-    if (auto* content = Part<engine::Text>(NodeAlert, "Content/bg_content/content")) {
-        content->SetText(GetString("TID_CHECK_VERSION_ERROR"));
-    }
-    if (auto* label = Part<engine::Text>(NodeAlert, "Content/btn_list/btn_ok/txt")) {
-        label->SetText(GetString("TID_RETRY"));
-    }
-    if (auto* ok = Part<engine::Button>(NodeAlert, "Content/btn_list/btn_ok")) {
-        ok->onClick().Clear();
-        ok->onClick().Add({this, &LaunchForm::OnClickRetry});
-    }
-    if (auto* label = Part<engine::Text>(NodeAlert, "Content/btn_list/btn_no/txt")) {
-        label->SetText(GetString("TID_QUIT"));
-    }
-    if (auto* no = Part<engine::Button>(NodeAlert, "Content/btn_list/btn_no")) {
-        // The update alert may have hidden it.
-        no->sceneObject()->SetActive(true);
-        no->onClick().Clear();
-        no->onClick().Add({this, &LaunchForm::OnClickQuit});
-    }
+    FillAlert("TID_CHECK_VERSION_ERROR", "TID_RETRY", &LaunchForm::OnClickRetry, "TID_QUIT",
+              &LaunchForm::OnClickQuit);
 }
 
 void LaunchForm::ShowUpdateAlert() {
@@ -232,28 +211,35 @@ void LaunchForm::ShowUpdateAlert() {
     const std::int32_t updateType = hotfix != nullptr ? hotfix->AppUpdateType : 0;
     const bool optional = updateType == AppUpdateTypes::Optional;
     engine::Log::Info("ShowUpdateAlert: " + std::to_string(updateType));
+    // A forced update hides "not now".
+    FillAlert("TID_APP_UPDATE", "TID_GOTO_UPDATE", &LaunchForm::OnClickGotoUpdate, "TID_NOT_NOW",
+              optional ? &LaunchForm::OnClickCancelUpdate : nullptr);
+}
 
+void LaunchForm::FillAlert(std::string_view contentId, std::string_view okId, ClickHandler onOk,
+                           std::string_view noId, ClickHandler onNo) {
     SetActive(NodeAlert, true);
     if (auto* title = Part<engine::Text>(NodeAlert, "Content/title")) {
         title->SetText(GetString("TID_TIPS"));
     }
     if (auto* content = Part<engine::Text>(NodeAlert, "Content/bg_content/content")) {
-        content->SetText(GetString("TID_APP_UPDATE"));
+        content->SetText(GetString(contentId));
     }
     if (auto* label = Part<engine::Text>(NodeAlert, "Content/btn_list/btn_ok/txt")) {
-        label->SetText(GetString("TID_GOTO_UPDATE"));
+        label->SetText(GetString(okId));
     }
     if (auto* ok = Part<engine::Button>(NodeAlert, "Content/btn_list/btn_ok")) {
         ok->onClick().Clear();
-        ok->onClick().Add({this, &LaunchForm::OnClickGotoUpdate});
-    }
-    if (auto* no = Part<engine::Button>(NodeAlert, "Content/btn_list/btn_no")) {
-        no->sceneObject()->SetActive(optional);
-        no->onClick().Clear();
-        if (optional) no->onClick().Add({this, &LaunchForm::OnClickCancelUpdate});
+        ok->onClick().Add({this, onOk});
     }
     if (auto* label = Part<engine::Text>(NodeAlert, "Content/btn_list/btn_no/txt")) {
-        label->SetText(GetString("TID_NOT_NOW"));
+        label->SetText(GetString(noId));
+    }
+    if (auto* no = Part<engine::Button>(NodeAlert, "Content/btn_list/btn_no")) {
+        // Shown again after an update alert that hid it.
+        no->sceneObject()->SetActive(onNo != nullptr);
+        no->onClick().Clear();
+        if (onNo != nullptr) no->onClick().Add({this, onNo});
     }
 }
 

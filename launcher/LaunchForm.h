@@ -82,6 +82,10 @@ public:
     // ---- Dialogs and buttons ------------------------------------------------------------------
     void ShowAlert();
     void ShowUpdateAlert();
+    using ClickHandler = void (LaunchForm::*)();
+    // Shows the alert with its texts; without onNo the second button is hidden.
+    void FillAlert(std::string_view contentId, std::string_view okId, ClickHandler onOk,
+                   std::string_view noId, ClickHandler onNo);
     void OnClickRetry();
     void OnClickQuit();
     void OnClickGotoUpdate();
