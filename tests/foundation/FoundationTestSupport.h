@@ -11,14 +11,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
 #include "foundation/Singleton.h"
+#include "tests/support/Trace.h"
 
 namespace foundationtest {
 
-// What test objects record of their hooks, oldest first; each test clears it.
-inline std::vector<std::string>& Trace() {
-    static std::vector<std::string> trace;
-    return trace;
-}
+// What test objects record of their hooks; each test clears it.
+using stg_test::Trace;
 
 struct FreshProcessState {
     FreshProcessState() {

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include "engine/assets/Files.h"
 #include "engine/assets/Settings.h"
@@ -19,6 +18,7 @@
 #include "launcher/LauncherSettings.h"
 #include "launcher/StgBuiltinEntry.h"
 #include "launcher/StgHotfixComponent.h"
+#include "tests/support/StepUntil.h"
 #include "tools/stg-pack/ModuleEncryption.h"
 
 namespace launcher_test {
@@ -140,15 +140,7 @@ StgHotfixComponent& LauncherTest::Hotfix() {
 }
 
 bool LauncherTest::StepUntil(const std::function<bool()>& done) {
-    // Waits for events (transfers on the server's threads), not for time; the deadline only
-    // turns a hang into a failure.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        player->StepFrames(1);
-        std::this_thread::yield();
-    }
-    return true;
+    return stg_test::StepUntil(*player, done);
 }
 
 namespace {

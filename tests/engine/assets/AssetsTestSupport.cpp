@@ -3,11 +3,11 @@
 #include <chrono>
 #include <random>
 #include <stdexcept>
-#include <thread>
 
 #include "engine/assets/Digest.h"
 #include "engine/assets/Signature.h"
 #include "engine/core/MainThread.h"
+#include "tests/support/StepUntil.h"
 
 namespace assets_test {
 
@@ -160,15 +160,7 @@ engine::HostPlayModeParameters AssetsTest::Parameters(
 }
 
 bool AssetsTest::StepUntil(const std::function<bool()>& done) {
-    // Waits for events (transfers on the server's threads), not for time; the deadline only
-    // turns a hang into a failure.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        player->StepFrames(1);
-        std::this_thread::yield();
-    }
-    return true;
+    return stg_test::StepUntil(*player, done);
 }
 
 bool AssetsTest::Await(const std::shared_ptr<engine::AsyncOperationBase>& operation) {

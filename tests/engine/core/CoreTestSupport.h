@@ -11,13 +11,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Player.h"
 #include "engine/core/SceneObject.h"
+#include "tests/support/Trace.h"
 
 namespace coretest {
 
-// Hooks received by Tracers, as "<object name>.<hook>", oldest first.
-std::vector<std::string>& Trace();
-// Returns the trace so far and starts a new one.
-std::vector<std::string> TakeTrace();
+// Hooks received by Tracers.
+using stg_test::TakeTrace;
+using stg_test::Trace;
 
 class Tracer : public engine::Component {
 public:

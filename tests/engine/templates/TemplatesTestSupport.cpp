@@ -7,17 +7,6 @@
 
 namespace templatestest {
 
-std::vector<std::string>& Trace() {
-    static std::vector<std::string> trace;
-    return trace;
-}
-
-std::vector<std::string> TakeTrace() {
-    std::vector<std::string> taken;
-    taken.swap(Trace());
-    return taken;
-}
-
 void Recorder::Awake() {
     Trace().push_back(name() + ".Awake");
     childrenAtAwake = transform()->childCount();

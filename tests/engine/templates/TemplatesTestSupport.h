@@ -22,14 +22,15 @@
 #include "engine/templates/OrderedDictionary.h"
 #include "engine/templates/Sprite.h"
 #include "engine/templates/TemplateAsset.h"
+#include "tests/support/Trace.h"
 
 namespace templatestest {
 
 using Json = nlohmann::ordered_json;
 
-// Hooks received by Recorders, as "<object name>.<hook>", oldest first.
-std::vector<std::string>& Trace();
-std::vector<std::string> TakeTrace();
+// Hooks received by Recorders.
+using stg_test::TakeTrace;
+using stg_test::Trace;
 
 class Label : public engine::Component {
 public:
