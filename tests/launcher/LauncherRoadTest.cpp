@@ -21,6 +21,7 @@
 #include "launcher/StgHotfixComponent.h"
 #include "launcher/StgResourceComponent.h"
 #include "tests/launcher/LauncherTestSupport.h"
+#include "tests/support/Lines.h"
 #include "tools/stg-update-server/ServerFault.h"
 
 namespace {
@@ -33,20 +34,8 @@ using launcher_test::LauncherTest;
 constexpr const char* kManifestSignature = "/Android/1/DefaultPackage_1.0.0.manifest.sig";
 constexpr const char* kHotfixModule = "Assets/GameMain/HotfixDlls/Corvid.Nebo.Hotfix.dll.bytes";
 
-// True when `expected` occur in `lines` in this order (other lines may come between).
-bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
-    auto at = lines.begin();
-    for (const std::string& line : expected) {
-        at = std::find(at, lines.end(), line);
-        if (at == lines.end()) return false;
-        ++at;
-    }
-    return true;
-}
-
-std::size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {
-    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
-}
+using stg_test::CountOf;
+using stg_test::InOrder;
 
 std::shared_ptr<engine::AssetPackage> DefaultPackage() {
     StgResourceComponent* resource = StgBuiltinEntry::Resource.Get();

@@ -20,6 +20,7 @@
 #include "sdk/schema/MessageParse.h"
 #include "sdk/schema/MessageText.h"
 #include "tests/sdk/bridge/BridgeTestSupport.h"
+#include "tests/support/Lines.h"
 
 namespace bridge_test {
 
@@ -88,21 +89,8 @@ public:
 
 #undef BRIDGE_TEST_RECORD_CALL_
 
-// True when `expected` occur in `lines` in this order (other lines may come between).
-inline bool InOrder(const std::vector<std::string>& lines,
-                    const std::vector<std::string>& expected) {
-    auto at = lines.begin();
-    for (const std::string& line : expected) {
-        at = std::find(at, lines.end(), line);
-        if (at == lines.end()) return false;
-        ++at;
-    }
-    return true;
-}
-
-inline std::size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {
-    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
-}
+using stg_test::CountOf;
+using stg_test::InOrder;
 
 // A frame loop on the Android platform with a TestAdapter placed in it; the log captured.
 class AdapterTest : public BridgeLogTest {
