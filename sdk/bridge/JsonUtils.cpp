@@ -61,7 +61,7 @@ void WriteAnyValue(const Json& value, std::string& out) {
             for (const auto& [key, item] : value.items()) {
                 if (!first) out += ',';
                 first = false;
-                NeboZenkoSDK_Common::AppendJsonString(out, key);
+                sdk::schema::AppendJsonString(out, key);
                 out += ':';
                 WriteAnyValue(item, out);
             }
@@ -80,7 +80,7 @@ void WriteAnyValue(const Json& value, std::string& out) {
             break;
         }
         case Json::value_t::string:
-            NeboZenkoSDK_Common::AppendJsonString(out, value.get_ref<const std::string&>());
+            sdk::schema::AppendJsonString(out, value.get_ref<const std::string&>());
             break;
         case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
         case Json::value_t::number_integer:

@@ -21,7 +21,7 @@
 #include <typeindex>
 
 #include "sdk/bridge/JsonFields.h"
-#include "sdk/bridge/JsonText.h"
+#include "sdk/schema/JsonText.h"
 
 namespace JsonAOT {
 
@@ -163,9 +163,9 @@ void WriteValueForm(const T& value, std::string& out, bool asElement) {
     } else if constexpr (Bool<T>) {
         out += value ? "true" : "false";
     } else if constexpr (Char<T>) {
-        NeboZenkoSDK_Common::AppendJsonString(out, std::string_view(&value, 1));
+        sdk::schema::AppendJsonString(out, std::string_view(&value, 1));
     } else if constexpr (Text<T>) {
-        NeboZenkoSDK_Common::AppendJsonString(out, value);
+        sdk::schema::AppendJsonString(out, value);
     } else if constexpr (Enum<T>) {
         const std::string_view name = [&] {
             if constexpr (NeboZenkoSDK_Common::NamedEnum<T>) {
@@ -177,7 +177,7 @@ void WriteValueForm(const T& value, std::string& out, bool asElement) {
         if (name.empty()) {
             out += asElement ? "\"" + NumberText(value) + "\"" : NumberText(value);
         } else {
-            NeboZenkoSDK_Common::AppendJsonString(out, name);
+            sdk::schema::AppendJsonString(out, name);
         }
     } else if constexpr (Number<T>) {
         if constexpr (std::is_floating_point_v<T>) {
@@ -209,7 +209,7 @@ void WriteObject(const T& value, std::string& out) {
         for (const auto& [key, item] : value) {
             if (!first) out += ',';
             first = false;
-            NeboZenkoSDK_Common::AppendJsonString(out, KeyText(key));
+            sdk::schema::AppendJsonString(out, KeyText(key));
             out += ':';
             WriteValueForm(item, out, false);
         }
@@ -220,7 +220,7 @@ void WriteObject(const T& value, std::string& out) {
         ForEachField<T>([&](const auto& field) {
             if (!first) out += ',';
             first = false;
-            NeboZenkoSDK_Common::AppendJsonString(out, field.name);
+            sdk::schema::AppendJsonString(out, field.name);
             out += " : ";
             WriteValueForm(value.*(field.member), out, false);
         });

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "sdk/schema/Base64.h"
+#include "sdk/schema/JsonText.h"
 
 namespace sdk::schema {
 namespace {
@@ -179,29 +179,7 @@ private:
         }
     }
 
-    void WriteString(std::string_view text) {
-        m_text += '"';
-        for (const char c : text) {
-            switch (c) {
-                case '"': m_text += "\\\""; break;
-                case '\\': m_text += "\\\\"; break;
-                case '\b': m_text += "\\b"; break;
-                case '\f': m_text += "\\f"; break;
-                case '\n': m_text += "\\n"; break;
-                case '\r': m_text += "\\r"; break;
-                case '\t': m_text += "\\t"; break;
-                default:
-                    if (static_cast<unsigned char>(c) < 0x20) {
-                        char escape[8];
-                        std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-                        m_text += escape;
-                    } else {
-                        m_text += c;
-                    }
-            }
-        }
-        m_text += '"';
-    }
+    void WriteString(std::string_view text) { AppendJsonString(m_text, text); }
 
     const TextOptions& m_options;
     std::string m_text;

@@ -1,6 +1,6 @@
-#include "sdk/bridge/JsonText.h"
+#include "sdk/schema/JsonText.h"
 
-namespace NeboZenkoSDK_Common {
+namespace sdk::schema {
 
 void AppendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -28,4 +28,4 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-}  // namespace NeboZenkoSDK_Common
+}  // namespace sdk::schema

@@ -1,19 +1,13 @@
 #pragma once
-// Small pieces of JSON text shared by the bridge's writers.
+// JSON string literals, shared by the schema's message text and the bridge's JSON writers.
 
 #include <string>
 #include <string_view>
 
-namespace NeboZenkoSDK_Common {
+namespace sdk::schema {
 
 // Appends `text` as a JSON string literal: quotes, backslashes and control characters escaped,
 // other bytes (UTF-8 text included) kept as they are.
 void AppendJsonString(std::string& out, std::string_view text);
 
-inline std::string QuoteJsonString(std::string_view text) {
-    std::string out;
-    AppendJsonString(out, text);
-    return out;
-}
-
-}  // namespace NeboZenkoSDK_Common
+}  // namespace sdk::schema
