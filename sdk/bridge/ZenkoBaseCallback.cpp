@@ -70,13 +70,11 @@ void LoadTwoCallRow(EventCode code, Whole whole, Payload payload) {
     });
 }
 
+// A two-call row whose whole Result goes nowhere.
 template <class M, class Payload>
 void LoadPayloadRow(EventCode code, Payload payload) {
-    LoadResultRow(code, [payload](const Result* result) {
-        std::optional<M> data;
-        if (result != nullptr) data = UnpackResultData<M>(*result);
-        payload(data ? &*data : nullptr);
-    });
+    LoadTwoCallRow<M>(
+        code, [](const Result*) {}, std::move(payload));
 }
 
 // The first eleven rows, for either interface (both have these operations).
