@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,11 +18,14 @@
 
 #include "engine/core/MainThread.h"
 #include "engine/net/HttpClient.h"
+#include "tests/support/TempFolder.h"
 #include "tools/stg-update-server/UpdateServer.h"
 
 namespace net_test {
 
 namespace fs = std::filesystem;
+
+using stg_test::WriteFile;
 
 // Runs posted main-thread work until `done` holds. It waits for events, not for time; the
 // deadline only turns a hang into a failure.
@@ -67,12 +69,6 @@ inline std::optional<std::string> ReadFile(const fs::path& path) {
     return std::move(out).str();
 }
 
-inline void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
 // Every file left under `folder` whose name marks an unfinished download.
 inline std::vector<fs::path> PartFiles(const fs::path& folder) {
     std::vector<fs::path> out;
@@ -86,11 +82,9 @@ inline std::vector<fs::path> PartFiles(const fs::path& folder) {
 class NetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "stg-net-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_base = pattern;
-        served = m_base / "served";
-        dest = m_base / "dest";
+        m_temp = std::make_unique<stg_test::TempFolder>("stg-net");
+        served = m_temp->path() / "served";
+        dest = m_temp->path() / "dest";
         fs::create_directories(served);
         DrainPosted();  // nothing of an earlier test may run inside this one
         StartServer();
@@ -100,8 +94,7 @@ protected:
         client.reset();  // before the server, so that no kept-alive connection delays its stop
         server.reset();
         DrainPosted();
-        std::error_code ec;
-        fs::remove_all(m_base, ec);
+        m_temp.reset();
     }
 
     void StartServer() {
@@ -143,7 +136,7 @@ protected:
     std::unique_ptr<engine::HttpClient> client;
 
 private:
-    fs::path m_base;
+    std::unique_ptr<stg_test::TempFolder> m_temp;
 };
 
 }  // namespace net_test

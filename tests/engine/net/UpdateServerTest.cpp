@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "tests/engine/net/NetTestSupport.h"
@@ -102,7 +101,8 @@ TEST_F(NetTest, ServerLogsOneLinePerRequest) {
 }
 
 TEST(UpdateServer, StartRefusesABadRootOrABusyPort) {
-    const fs::path base = fs::temp_directory_path() / ("stg-net-start-" + std::to_string(getpid()));
+    const stg_test::TempFolder temp("stg-net-start");
+    const fs::path& base = temp.path();
     fs::create_directories(base / "root");
     WriteFile(base / "file.txt", "x");
 
@@ -131,7 +131,6 @@ TEST(UpdateServer, StartRefusesABadRootOrABusyPort) {
     }
     first.Stop();
     first.Stop();
-    fs::remove_all(base);
 }
 
 TEST(ServerFault, PatternsMatchExactPathsOrPrefixes) {
