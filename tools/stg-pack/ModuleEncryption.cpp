@@ -1,9 +1,8 @@
 #include "tools/stg-pack/ModuleEncryption.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <span>
 
+#include "engine/assets/Digest.h"
 #include "launcher/HotfixHelper.h"
 
 namespace stg {
@@ -29,9 +28,8 @@ AssetTransform ModuleEncryption(std::string_view keySeed, std::string_view ivSee
     return {"module encryption",
             [&encrypted](const std::string& assetPath, std::string& bytes, std::string& error) {
                 if (!IsEncryptedModule(assetPath)) return true;
-                const std::span<const std::uint8_t> plain(
-                    reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-                const HotfixHelper::Bytes sealed = HotfixHelper::GenerateMagic1(plain);
+                const HotfixHelper::Bytes sealed =
+                    HotfixHelper::GenerateMagic1(engine::AsBytes(bytes));
                 // The helper hands back its input when the cipher fails; PKCS#7 always adds at
                 // least one byte, so a real result is longer.
                 if (sealed.size() <= bytes.size()) {
