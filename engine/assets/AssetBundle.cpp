@@ -149,7 +149,9 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::filesystem::path& file
     auto bundle = std::shared_ptr<AssetBundle>(new AssetBundle());
     bundle->m_name = table["name"].get<std::string>();
     bundle->m_source = file.string();
-    bundle->m_payload = data->substr(kDataPrefix + tableSize);
+    // The bytes are read once; the payload keeps them without a second copy.
+    data->erase(0, kDataPrefix + tableSize);
+    bundle->m_payload = std::move(*data);
     const std::uint64_t payloadSize = bundle->m_payload.size();
     for (const Json& item : table["assets"]) {
         const bool shaped = item.is_object() && item.contains("path") && item["path"].is_string() &&
