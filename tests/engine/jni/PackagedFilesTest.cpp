@@ -1,14 +1,12 @@
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/jni/Values.h"
 #include "tests/engine/jni/JniTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -19,10 +17,7 @@ using engine::jni::JLocal;
 using Bytes = std::vector<std::uint8_t>;
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    stg_test::WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 Bytes Text(std::string_view text) {
@@ -35,8 +30,8 @@ class PackagedFiles : public jnitest::JniTest {
 protected:
     void SetUp() override {
         JniTest::SetUp();
-        m_base = fs::path(::testing::TempDir()) / ("stg-packaged-" + std::to_string(::getpid()));
-        fs::remove_all(m_base);
+        m_temp.emplace("stg-packaged");
+        m_base = m_temp->path();
         m_root = m_base / "package";
         WriteFile(m_root / "a.txt", Text("hello"));
         WriteFile(m_root / "dir/b.bin", {0, 1, 127, 128, 255});
@@ -56,7 +51,7 @@ protected:
     }
     void TearDown() override {
         engine::jni::SetPackagedFilesFolder({});
-        fs::remove_all(m_base);
+        m_temp.reset();
     }
 
     std::optional<bool> Exists(std::string_view path) {
@@ -92,6 +87,7 @@ protected:
         return engine::jni::ToStrings(listed->get());
     }
 
+    std::optional<stg_test::TempFolder> m_temp;
     fs::path m_base;
     fs::path m_root;
     engine::jni::JObject m_activity;
