@@ -1,7 +1,6 @@
 #include "tests/engine/assets/AssetsTestSupport.h"
 
 #include <chrono>
-#include <random>
 #include <stdexcept>
 
 #include "engine/assets/Digest.h"
@@ -10,13 +9,6 @@
 #include "tests/support/StepUntil.h"
 
 namespace assets_test {
-
-std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string out(size, '\0');
-    for (char& c : out) c = static_cast<char>(random() & 0xff);
-    return out;
-}
 
 engine::DecryptResult OffsetDecryption::LoadAssetBundle(const engine::DecryptFileInfo& info) {
     opened.push_back(info);

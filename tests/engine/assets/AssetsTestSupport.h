@@ -19,6 +19,7 @@
 #include "engine/assets/Files.h"
 #include "engine/assets/Services.h"
 #include "engine/core/Player.h"
+#include "tests/support/RandomBytes.h"
 #include "tests/support/TempFolder.h"
 #include "tools/stg-pack/Pack.h"
 #include "tools/stg-update-server/UpdateServer.h"
@@ -27,9 +28,9 @@ namespace assets_test {
 
 namespace fs = std::filesystem;
 
+using stg_test::RandomBytes;
 using stg_test::TempFolder;
 using stg_test::WriteFile;
-std::string RandomBytes(std::size_t size, unsigned seed);
 
 // The main and fallback hosts are folders on the test server.
 class TestRemote final : public engine::IRemoteServices {

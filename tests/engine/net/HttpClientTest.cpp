@@ -16,11 +16,11 @@ using engine::HttpError;
 using engine::HttpHandle;
 using engine::HttpRequestOptions;
 using engine::HttpResult;
-using net_test::Bytes;
 using net_test::DrainPosted;
 using net_test::NetTest;
 using net_test::PartFiles;
 using net_test::PumpUntil;
+using net_test::RandomBytes;
 using net_test::ReadFile;
 using net_test::WaitUntil;
 using net_test::WriteFile;
@@ -43,7 +43,7 @@ int ClosedPort() {
 
 TEST_F(NetTest, GetAnswersStatusBodyAndErrorText) {
     const std::string version = R"({"minAndVer":"1.0.0","andResVer":"57"})";
-    const std::string binary = std::string("\0\1\2\xff\0tail", 9) + Bytes(5000, 1);
+    const std::string binary = std::string("\0\1\2\xff\0tail", 9) + RandomBytes(5000, 1);
     WriteFile(served / "version.txt", version);
     WriteFile(served / "bin" / "data.bin", binary);
     WriteFile(served / "empty.txt", "");
@@ -88,7 +88,7 @@ TEST_F(NetTest, DownloadsManyFilesInParallelByteForByte) {
     for (std::size_t i = 0; i < 40; ++i) {
         const std::string path =
             "/Android/57/dir" + std::to_string(i % 5) + "/file" + std::to_string(i) + ".bundle";
-        WriteFile(served / path.substr(1), Bytes(sizes[i % std::size(sizes)], unsigned(i)));
+        WriteFile(served / path.substr(1), RandomBytes(sizes[i % std::size(sizes)], unsigned(i)));
         paths.push_back(path);
     }
     // Each answer held back a little, so that transfers over the cap would overlap at the server.
@@ -117,7 +117,7 @@ TEST_F(NetTest, DownloadsManyFilesInParallelByteForByte) {
 }
 
 TEST_F(NetTest, EachFaultEndsInAFailureAndLeavesNoFile) {
-    const std::string content = Bytes(4096, 7);
+    const std::string content = RandomBytes(4096, 7);
     WriteFile(served / "pkg" / "file.bin", content);
     const std::string path = "/pkg/file.bin";
 
@@ -179,7 +179,7 @@ TEST_F(NetTest, FaultsChangeWhileTheServerRuns) {
 }
 
 TEST_F(NetTest, FlippedBytesArriveAsDifferentContent) {
-    const std::string content = Bytes(1000, 3);
+    const std::string content = RandomBytes(1000, 3);
     WriteFile(served / "file.bin", content);
 
     struct Case {
@@ -213,7 +213,7 @@ TEST_F(NetTest, FlippedBytesArriveAsDifferentContent) {
 }
 
 TEST_F(NetTest, DownloadChecksTheExpectedSize) {
-    const std::string content = Bytes(3000, 5);
+    const std::string content = RandomBytes(3000, 5);
     WriteFile(served / "file.bin", content);
 
     struct Case {
@@ -290,8 +290,8 @@ TEST_F(NetTest, UnreachableServerAndRefusedAddressesFail) {
 }
 
 TEST_F(NetTest, CancelEndsRunningAndWaitingRequests) {
-    WriteFile(served / "slow" / "a.bin", Bytes(100, 1));
-    WriteFile(served / "slow" / "b.bin", Bytes(100, 2));
+    WriteFile(served / "slow" / "a.bin", RandomBytes(100, 1));
+    WriteFile(served / "slow" / "b.bin", RandomBytes(100, 2));
     WriteFile(served / "version.txt", "v");
     server->SetFaults({ServerFault::Delay("/slow/*", 60s)});
     MakeClient(1);
@@ -324,8 +324,8 @@ TEST_F(NetTest, CancelEndsRunningAndWaitingRequests) {
 }
 
 TEST_F(NetTest, DestroyedClientEndsItsTransfersAndCallsNothing) {
-    WriteFile(served / "slow.bin", Bytes(100, 1));
-    WriteFile(served / "other.bin", Bytes(100, 2));
+    WriteFile(served / "slow.bin", RandomBytes(100, 1));
+    WriteFile(served / "other.bin", RandomBytes(100, 2));
     server->SetFaults({ServerFault::Delay("/slow.bin", 60s)});
     MakeClient(1);
 
@@ -360,7 +360,7 @@ TEST_F(NetTest, CompletionQueuedForADestroyedClientIsDropped) {
 }
 
 TEST_F(NetTest, ProgressArrivesOnTheMainThreadBeforeTheCompletion) {
-    const std::string content = Bytes(3 << 20, 9);
+    const std::string content = RandomBytes(3 << 20, 9);
     WriteFile(served / "big.bin", content);
     MakeClient();
 

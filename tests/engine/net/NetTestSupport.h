@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,6 +17,7 @@
 
 #include "engine/core/MainThread.h"
 #include "engine/net/HttpClient.h"
+#include "tests/support/RandomBytes.h"
 #include "tests/support/TempFolder.h"
 #include "tools/stg-update-server/UpdateServer.h"
 
@@ -54,12 +54,7 @@ inline void DrainPosted() {
     for (auto& work : engine::detail::TakePostedWork()) work();
 }
 
-inline std::string Bytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string out(size, '\0');
-    for (char& c : out) c = static_cast<char>(random() & 0xff);
-    return out;
-}
+using stg_test::RandomBytes;
 
 inline std::optional<std::string> ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
