@@ -4,40 +4,6 @@
 
 namespace LumoFramework {
 
-const IntAccessor IntAccessor::Inst;
-const FloatAccessor FloatAccessor::Inst;
-const StrAccessor StrAccessor::Inst;
-
-bool IntAccessor::HasKey(std::string_view key) const {
-    return engine::Prefs::HasKey(key);
-}
-int32_t IntAccessor::Get(std::string_view key) const {
-    return engine::Prefs::GetInt(key);
-}
-void IntAccessor::Set(std::string_view key, const int32_t& value) const {
-    engine::Prefs::SetInt(key, value);
-}
-
-bool FloatAccessor::HasKey(std::string_view key) const {
-    return engine::Prefs::HasKey(key);
-}
-float FloatAccessor::Get(std::string_view key) const {
-    return engine::Prefs::GetFloat(key);
-}
-void FloatAccessor::Set(std::string_view key, const float& value) const {
-    engine::Prefs::SetFloat(key, value);
-}
-
-bool StrAccessor::HasKey(std::string_view key) const {
-    return engine::Prefs::HasKey(key);
-}
-std::string StrAccessor::Get(std::string_view key) const {
-    return engine::Prefs::GetString(key);
-}
-void StrAccessor::Set(std::string_view key, const std::string& value) const {
-    engine::Prefs::SetString(key, value);
-}
-
 namespace detail {
 
 bool ParseArrBool(std::string_view text, bool& value) {

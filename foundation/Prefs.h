@@ -189,43 +189,46 @@ private:
 };
 
 // ---- accessors -----------------------------------------------------------------------------
-class IntAccessor final : public Prefs<int32_t>::IPrefsAccessor {
+// The store's own calls for one of its three value types; `Inst` is the shared instance.
+template <class T>
+class StoreAccessor final : public Prefs<T>::IPrefsAccessor {
+    static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, float> ||
+                      std::is_same_v<T, std::string>,
+                  "the store keeps 32-bit integers, floats and texts only");
+
 public:
-    static const IntAccessor Inst;
-    bool HasKey(std::string_view key) const override;
-    int32_t Get(std::string_view key) const override;
-    void Set(std::string_view key, const int32_t& value) const override;
+    static const StoreAccessor Inst;
+
+    bool HasKey(std::string_view key) const override { return engine::Prefs::HasKey(key); }
+    T Get(std::string_view key) const override {
+        if constexpr (std::is_same_v<T, int32_t>) {
+            return engine::Prefs::GetInt(key);
+        } else if constexpr (std::is_same_v<T, float>) {
+            return engine::Prefs::GetFloat(key);
+        } else {
+            return engine::Prefs::GetString(key);
+        }
+    }
+    void Set(std::string_view key, const T& value) const override {
+        if constexpr (std::is_same_v<T, int32_t>) {
+            engine::Prefs::SetInt(key, value);
+        } else if constexpr (std::is_same_v<T, float>) {
+            engine::Prefs::SetFloat(key, value);
+        } else {
+            engine::Prefs::SetString(key, value);
+        }
+    }
 };
 
-class FloatAccessor final : public Prefs<float>::IPrefsAccessor {
-public:
-    static const FloatAccessor Inst;
-    bool HasKey(std::string_view key) const override;
-    float Get(std::string_view key) const override;
-    void Set(std::string_view key, const float& value) const override;
-};
+// Stateless, so initialised at compile time: usable from other static objects' constructors.
+template <class T>
+constinit const StoreAccessor<T> StoreAccessor<T>::Inst{};
 
-class StrAccessor final : public Prefs<std::string>::IPrefsAccessor {
-public:
-    static const StrAccessor Inst;
-    bool HasKey(std::string_view key) const override;
-    std::string Get(std::string_view key) const override;
-    void Set(std::string_view key, const std::string& value) const override;
-};
+using IntAccessor = StoreAccessor<int32_t>;
+using FloatAccessor = StoreAccessor<float>;
+using StrAccessor = StoreAccessor<std::string>;
 
 namespace detail {
-
-template <class S>
-const typename Prefs<S>::IPrefsAccessor& AccessorOf() {
-    if constexpr (std::is_same_v<S, int32_t>) {
-        return IntAccessor::Inst;
-    } else if constexpr (std::is_same_v<S, float>) {
-        return FloatAccessor::Inst;
-    } else {
-        static_assert(std::is_same_v<S, std::string>);
-        return StrAccessor::Inst;
-    }
-}
 
 // Scoped enumerations (which always have a fixed underlying type, so that any stored integer
 // converts to one of their values without undefined behaviour) of at most 32 bits, so that
@@ -241,7 +244,7 @@ class TypedPrefs {
 public:
     TypedPrefs(std::string key, std::shared_ptr<const IGroupKey> groupKey, T defValue)
         : m_value(std::move(key), std::move(groupKey), ToStored(std::move(defValue)),
-                  AccessorOf<S>()) {}
+                  StoreAccessor<S>::Inst) {}
 
     T Value() { return FromStored(m_value.Value()); }
     void SetValue(T value) { m_value.SetValue(ToStored(std::move(value))); }
