@@ -37,8 +37,6 @@ struct SchedulerState {
 
     std::vector<IntervalTime> intervalTasks;
     std::int32_t lastLoopId = 0;
-
-    float now = 0.f;  // real time at the start of the current pass
 };
 
 // Never destroyed, so that work may be queued from other static objects' destructors and from
@@ -73,17 +71,18 @@ void Queue(std::vector<std::unique_ptr<DelayTime>>& list, SchedulerAction task, 
 }
 
 // Moves the task of every due record, latest added first, to `executing`; the records go back
-// to the pool.
+// to the pool, and the list closes up once, keeping the order of the rest.
 template <class Due>
 void GatherDue(std::vector<std::unique_ptr<DelayTime>>& list, Due due) {
     SchedulerState& s = State();
+    bool gathered = false;
     for (std::size_t i = list.size(); i-- > 0;) {
         if (!due(*list[i])) continue;
-        std::unique_ptr<DelayTime> record = std::move(list[i]);
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        s.executing.push_back(std::exchange(record->Task, {}));
-        s.DelayTimePool.Release(std::move(record));
+        s.executing.push_back(std::exchange(list[i]->Task, {}));
+        s.DelayTimePool.Release(std::move(list[i]));
+        gathered = true;
     }
+    if (gathered) std::erase(list, nullptr);
 }
 
 void ReleaseAll(std::vector<std::unique_ptr<DelayTime>>& list) {
@@ -196,7 +195,7 @@ void SchedulerMgr::KillRoutine(engine::RoutineHandle handle) {
 void SchedulerMgr::Update() {
     if (Held() != this || Disposed()) return;
     SchedulerState& s = State();
-    s.now = engine::Time::realtimeSinceStartup();
+    const float now = engine::Time::realtimeSinceStartup();
 
     RunFrameListeners();
     if (Disposed()) return;  // a listener disposed the scheduler: its queues are gone
@@ -209,7 +208,6 @@ void SchedulerMgr::Update() {
     for (SchedulerAction& task : s.nextFrameTasks) s.executing.push_back(std::move(task));
     s.nextFrameTasks.clear();
 
-    const float now = s.now;
     GatherDue(s.delayTasks, [now](const DelayTime& record) { return record.Time <= now; });
     const float scaledFrame = engine::Time::deltaTime();
     GatherDue(s.delayTasksWithScale, [scaledFrame](DelayTime& record) {
