@@ -109,6 +109,17 @@ std::string FormatText(std::string_view format, const A&... args) {
 template <class T>
 concept TextLike = std::is_convertible_v<const T&, std::string_view>;
 
+// The text of a message as it goes to the engine log: text is passed on without a copy (a
+// character pointer, which may be null, goes through ValueText), anything else in its text form.
+template <class M>
+auto MessageText(const M& message) {
+    if constexpr (TextLike<M> && !std::is_pointer_v<M>) {
+        return std::string_view(message);
+    } else {
+        return ValueText(message);
+    }
+}
+
 }  // namespace detail
 
 class Logger {
@@ -118,7 +129,7 @@ public:
     // ---- Information --------------------------------------------------------------------------
     template <class M>
     static void Log(const M& message) {
-        engine::Log::Info(detail::ValueText(message));
+        engine::Log::Info(detail::MessageText(message));
     }
     template <class... A>
     requires(sizeof...(A) > 0) static void Log(std::string_view format, const A&... args) {
@@ -128,7 +139,7 @@ public:
     // ---- Warnings -----------------------------------------------------------------------------
     template <class M>
     static void LogWarning(const M& message) {
-        engine::Log::Warning(detail::ValueText(message));
+        engine::Log::Warning(detail::MessageText(message));
     }
     template <class... A>
     requires(sizeof...(A) > 0) static void LogWarning(std::string_view format, const A&... args) {
@@ -137,13 +148,13 @@ public:
     // Linked to the engine object `context` (its name goes with the line).
     template <class M>
     static void LogWarningContext(const engine::Object* context, const M& message) {
-        engine::Log::Warning(detail::ValueText(message), context);
+        engine::Log::Warning(detail::MessageText(message), context);
     }
 
     // ---- Errors -------------------------------------------------------------------------------
     template <class M>
     static void LogError(const M& message) {
-        engine::Log::Error(detail::ValueText(message));
+        engine::Log::Error(detail::MessageText(message));
     }
     template <class... A>
     requires(sizeof...(A) > 0) static void LogError(std::string_view format, const A&... args) {
@@ -157,7 +168,7 @@ public:
     }
     template <class M>
     static void LogErrorContext(const engine::Object* context, const M& message) {
-        engine::Log::Error(detail::ValueText(message), context);
+        engine::Log::Error(detail::MessageText(message), context);
     }
     template <class... A>
     static void LogErrorContextFormat(const engine::Object* context, std::string_view format,
