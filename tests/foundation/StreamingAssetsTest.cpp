@@ -1,55 +1,37 @@
 #include "foundation/StreamingAssets.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/jni/JavaSide.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using LumoFramework::StreamingAssets;
 
-void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> Bytes(std::string_view text) {
-    return {text.begin(), text.end()};
-}
+using stg_test::WriteFile;
 
 // The application's packaged files, served by the activity's asset manager from a folder; the
 // same layout for every test, since directory listings are kept for the life of the process.
 class StreamingAssetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_base = fs::path(::testing::TempDir()) / ("stg-streaming-" + std::to_string(::getpid()));
-        fs::remove_all(m_base);
-        m_root = m_base / "package";
-        WriteFile(m_root / "a.txt", Bytes("hello"));
-        WriteFile(m_root / "dir/b.txt", {'h', 'i', 0xC3, 0xA9, 0x7F, 0x80, '!'});
-        WriteFile(m_root / "dir/empty.txt", {});
-        WriteFile(m_root / "dir/sub/c.txt", Bytes("deep"));
-        WriteFile(m_base / "outside.txt", Bytes("secret"));
+        WriteFile(m_root / "a.txt", "hello");
+        WriteFile(m_root / "dir/b.txt", "hi\xC3\xA9\x7F\x80!");
+        WriteFile(m_root / "dir/empty.txt", "");
+        WriteFile(m_root / "dir/sub/c.txt", "deep");
+        WriteFile(m_base.path() / "outside.txt", "secret");
         ASSERT_TRUE(engine::jni::SetPackagedFilesFolder(m_root));
     }
-    void TearDown() override {
-        engine::jni::SetPackagedFilesFolder({});
-        fs::remove_all(m_base);
-    }
+    void TearDown() override { engine::jni::SetPackagedFilesFolder({}); }
 
-    fs::path m_base;
-    fs::path m_root;
+    stg_test::TempFolder m_base{"stg-streaming"};
+    fs::path m_root = m_base.path() / "package";
 };
 
 TEST_F(StreamingAssetsTest, ReadAllTextReadsAPackagedFileAsAscii) {
@@ -101,7 +83,7 @@ TEST_F(StreamingAssetsTest, ExistedLooksTheNameUpInItsDirectorysListing) {
 
 TEST_F(StreamingAssetsTest, ADirectoryIsListedOnceForTheLifeOfTheProcess) {
     EXPECT_FALSE(StreamingAssets::Existed("dir/sub/late.txt"));
-    WriteFile(m_root / "dir/sub/late.txt", Bytes("late"));
+    WriteFile(m_root / "dir/sub/late.txt", "late");
     // The listing was kept; the file itself is read afresh.
     EXPECT_FALSE(StreamingAssets::Existed("dir/sub/late.txt"));
     EXPECT_EQ(StreamingAssets::ReadAllText("dir/sub/late.txt"), "late");
