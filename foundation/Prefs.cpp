@@ -8,11 +8,7 @@ namespace detail {
 
 bool ParseArrBool(std::string_view text, bool& value) {
     value = false;
-    text = TrimNumberText(text);
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lower = StrUtil::ToLower(TrimNumberText(text));
     if (lower == "true") value = true;
     return value || lower == "false";
 }
