@@ -175,14 +175,7 @@ bool CountDownMgr::ForceToEndTime(std::int32_t guid) {
 }
 
 bool CountDownMgr::Restart(std::int32_t guid) {
-    CountDownData* data = FindRunning(guid);
-    if (data == nullptr) return false;
-    const double now = Now();
-    data->ElapseTime = 0;
-    data->StartTime = now;
-    data->LastCallBackTime = now;
-    data->EndTime = now + data->TotalTime;
-    return true;
+    return SetElapseTime(guid, 0);
 }
 
 // ---- Callback-keyed ---------------------------------------------------------------------------
@@ -239,9 +232,8 @@ bool CountDownMgr::Remove(const TimerCallback& timerCallback) {
 }
 
 bool CountDownMgr::ExistTimerCallback(const TimerCallback& timerCallback) const {
-    return std::any_of(
-        m_CallbackGuidDic.begin(), m_CallbackGuidDic.end(),
-        [&timerCallback](const auto& entry) { return entry.first == timerCallback; });
+    // A mapped guid is never 0: only a timer that was added is mapped.
+    return MappedGuid(timerCallback) != 0;
 }
 
 std::int32_t CountDownMgr::GetTimerCallbackGuid(const TimerCallback& timerCallback) const {
