@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/assets/Digest.h"
 #include "engine/core/Log.h"
 #include "engine/hotload/Runtime.h"
 #include "launcher/LauncherDefaults.h"
@@ -87,10 +88,6 @@ Bytes XorWith(std::span<const std::uint8_t> data, std::span<const std::uint8_t> 
     return out;
 }
 
-std::span<const std::uint8_t> BytesOf(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 }  // namespace
 
 void HotfixHelper::Configure(std::string_view keySeed, std::string_view ivSeed) {
@@ -124,7 +121,7 @@ HotfixHelper::Bytes HotfixHelper::GenerateKey(std::string_view input, int length
         engine::Log::Error("HotfixHelper.GenerateKey: the length must not be negative");
         return {};
     }
-    const std::span<const std::uint8_t> bytes = BytesOf(input);
+    const std::span<const std::uint8_t> bytes = engine::AsBytes(input);
     Bytes key(static_cast<std::size_t>(length), 0);
     std::copy_n(bytes.begin(), std::min(bytes.size(), key.size()), key.begin());
     return key;
@@ -159,7 +156,7 @@ XorCrypto::Bytes XorCrypto::Crypto(std::optional<std::span<const std::uint8_t>> 
 XorCrypto::Bytes XorCrypto::Crypto(std::optional<std::span<const std::uint8_t>> data,
                                    std::optional<std::string_view> key) {
     std::optional<std::span<const std::uint8_t>> keyBytes;
-    if (key) keyBytes = BytesOf(*key);
+    if (key) keyBytes = engine::AsBytes(*key);
     return Crypto(data, keyBytes);
 }
 
