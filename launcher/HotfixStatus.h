@@ -23,3 +23,9 @@ enum class HotfixStatus : std::int32_t {
 
 // The enumerator's name ("CheckVersion"); a value outside the enumeration gives its number.
 std::string HotfixStatusName(HotfixStatus status);
+
+// One of the three failures: the road stops there until it is started again.
+inline bool IsHotfixFailure(HotfixStatus status) {
+    return status == HotfixStatus::Failed || status == HotfixStatus::GetVersionFailed ||
+           status == HotfixStatus::AppNeedsUpdate;
+}

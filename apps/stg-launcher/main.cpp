@@ -107,11 +107,6 @@ private:
     std::atomic<bool> m_seen{false};  // a sink may be called from any thread
 };
 
-bool IsFailure(HotfixStatus status) {
-    return status == HotfixStatus::Failed || status == HotfixStatus::GetVersionFailed ||
-           status == HotfixStatus::AppNeedsUpdate;
-}
-
 // The launch form the UI service made, or none.
 LaunchForm* CurrentLaunchForm() {
     const StgUIComponent* ui = StgBuiltinEntry::UI.Get();
@@ -193,7 +188,8 @@ int Run(const Options& options) {
                           " frames";
                 break;
             } else if (const StgHotfixComponent* hotfix = StgBuiltinEntry::Hotfix.Get();
-                       !alertsAnswered && hotfix != nullptr && IsFailure(hotfix->CurrentStatus())) {
+                       !alertsAnswered && hotfix != nullptr &&
+                       IsHotfixFailure(hotfix->CurrentStatus())) {
                 outcome = "stg-launcher: the hot update ended in " +
                           HotfixStatusName(hotfix->CurrentStatus());
                 status = 1;

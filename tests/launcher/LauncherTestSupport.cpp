@@ -143,19 +143,12 @@ bool LauncherTest::StepUntil(const std::function<bool()>& done) {
     return stg_test::StepUntil(*player, done);
 }
 
-namespace {
-bool IsFailure(HotfixStatus status) {
-    return status == HotfixStatus::Failed || status == HotfixStatus::GetVersionFailed ||
-           status == HotfixStatus::AppNeedsUpdate;
-}
-}  // namespace
-
 bool LauncherTest::StepUntilStatus(HotfixStatus status) {
     const std::size_t before = Statuses().size();
     const bool reached = StepUntil([&] {
         const StgHotfixComponent* hotfix = StgBuiltinEntry::Hotfix.Get();
         if (hotfix == nullptr || Statuses().size() == before) return false;
-        return hotfix->CurrentStatus() == status || IsFailure(hotfix->CurrentStatus());
+        return hotfix->CurrentStatus() == status || IsHotfixFailure(hotfix->CurrentStatus());
     });
     return reached && Hotfix().CurrentStatus() == status;
 }
@@ -163,12 +156,12 @@ bool LauncherTest::StepUntilStatus(HotfixStatus status) {
 bool LauncherTest::StepUntilHandOff() {
     const bool ended = StepUntil([&] {
         const StgHotfixComponent* hotfix = StgBuiltinEntry::Hotfix.Get();
-        if (hotfix != nullptr && IsFailure(hotfix->CurrentStatus())) return true;
+        if (hotfix != nullptr && IsHotfixFailure(hotfix->CurrentStatus())) return true;
         const std::vector<std::string> roots = RootNames();
         return log->Has(engine::LogLevel::Info, "OnStagecraftInited!!") &&
                std::find(roots.begin(), roots.end(), "Stage Craft") != roots.end();
     });
-    return ended && !IsFailure(Hotfix().CurrentStatus());
+    return ended && !IsHotfixFailure(Hotfix().CurrentStatus());
 }
 
 std::vector<std::string> LauncherTest::RootNames() const {
