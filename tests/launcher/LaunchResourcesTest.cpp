@@ -15,7 +15,7 @@ namespace {
 // The built-in resources as they ship, from the source tree.
 class LaunchResourcesTest : public ::testing::Test {
 protected:
-    LaunchResourcesTest() { engine::Resources::SetFolder(STG_LAUNCHER_RESOURCES); }
+    LaunchResourcesTest() { engine::Resources::SetFolder(STG_LAUNCHER_RESOURCES_DIR); }
     ~LaunchResourcesTest() override { engine::Resources::SetFolder({}); }
 
     engine::ScopedLogCapture log;
