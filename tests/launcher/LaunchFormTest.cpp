@@ -23,6 +23,7 @@
 #include "launcher/StgLocalizationComponent.h"
 #include "launcher/StgUIComponent.h"
 #include "tests/launcher/LauncherTestSupport.h"
+#include "tests/support/Lines.h"
 
 namespace {
 
@@ -64,9 +65,7 @@ protected:
     }
     static bool AlertShown(LaunchForm& form) { return form.NodeAlert->activeSelf(); }
     std::size_t VersionFailures() const {
-        std::size_t count = 0;
-        for (const std::string& status : Statuses()) count += status == "GetVersionFailed";
-        return count;
+        return stg_test::CountOf(Statuses(), "GetVersionFailed");
     }
 };
 
