@@ -51,10 +51,16 @@ std::vector<UIScaler*> UIScaler::LiveHelpers() {
     return live;
 }
 
+UIScaler* UIScaler::FirstLiveHelper() {
+    for (const auto& helper : s_helpers) {
+        if (UIScaler* scaler = helper.Get()) return scaler;
+    }
+    return nullptr;
+}
+
 engine::Vector2 UIScaler::GetCanvasSize() {
-    const std::vector<UIScaler*> live = LiveHelpers();
-    if (live.empty()) return {0.0f, 0.0f};
-    const engine::RectTransform* rect = live.front()->safeAreaTransform.Get();
+    const UIScaler* first = FirstLiveHelper();
+    const engine::RectTransform* rect = first != nullptr ? first->safeAreaTransform.Get() : nullptr;
     return rect != nullptr ? rect->sizeDelta() : engine::Vector2{0.0f, 0.0f};
 }
 
@@ -118,8 +124,8 @@ void UIScaler::Awake() {
 }
 
 void UIScaler::Update() {
-    const std::vector<UIScaler*> live = LiveHelpers();
-    if (live.empty() || live.front() != this) return;
+    // Runs every frame on every instance: only the first live one goes on.
+    if (FirstLiveHelper() != this) return;
     if (!engine::Application::isMobilePlatform()) {
         if (ScreenSize() != s_lastResolution) ResolutionChanged();
         return;

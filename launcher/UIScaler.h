@@ -64,6 +64,8 @@ private:
     static void SafeAreaChanged();
     // The live instances in creation order (the first is the one that watches the screen).
     static std::vector<UIScaler*> LiveHelpers();
+    // The first of them, the one that watches the screen; none when there is no live instance.
+    static UIScaler* FirstLiveHelper();
 
     static bool s_isLandscape;
     static std::vector<engine::Ref<UIScaler>> s_helpers;
