@@ -254,11 +254,7 @@ void TerminalScreen::Draw(const LaunchForm* form) {
         columns = size.ws_col;
         rows = size.ws_row;
     }
-    std::string tail;
-    for (const std::string& line : m_log->Last(static_cast<std::size_t>(rows))) {
-        tail += line + "\n";
-    }
-    std::string frame = Render(form, tail, columns, rows);
+    std::string frame = Render(form, m_log->Last(static_cast<std::size_t>(rows)), columns, rows);
     if (frame == m_lastFrame) return;
     std::string out = "\x1b[H";
     std::string_view lines = frame;
@@ -274,8 +270,8 @@ void TerminalScreen::Draw(const LaunchForm* form) {
     m_lastFrame = std::move(frame);
 }
 
-std::string TerminalScreen::Render(const LaunchForm* form, const std::string& logTail, int columns,
-                                   int rows) {
+std::string TerminalScreen::Render(const LaunchForm* form, const std::vector<std::string>& logLines,
+                                   int columns, int rows) {
     const int width = std::max(columns - 1, 10);
     const int barCells = std::clamp(width / 3, 10, 40);
     std::vector<std::string> lines;
@@ -316,18 +312,10 @@ std::string TerminalScreen::Render(const LaunchForm* form, const std::string& lo
     lines.push_back(" \u2500\u2500 log \u2500\u2500");
 
     // The log fills what is left, newest last.
-    std::vector<std::string_view> log;
-    std::string_view rest = logTail;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        log.push_back(rest.substr(0, end));
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-    }
     const auto room = static_cast<std::size_t>(std::max(rows - 1, 0)) -
                       std::min(lines.size(), static_cast<std::size_t>(std::max(rows - 1, 0)));
-    const std::size_t first = log.size() > room ? log.size() - room : 0;
-    for (std::size_t i = first; i < log.size(); ++i) lines.emplace_back(" " + std::string(log[i]));
+    const std::size_t first = logLines.size() > room ? logLines.size() - room : 0;
+    for (std::size_t i = first; i < logLines.size(); ++i) lines.emplace_back(" " + logLines[i]);
 
     std::string frame;
     const std::size_t shown =

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -41,10 +42,10 @@ public:
 private:
     explicit TerminalScreen(engine::LogLevel lowest);
 
-    // The screen's lines for `form` and the log's latest lines at this terminal size, without
-    // terminal controls.
-    static std::string Render(const LaunchForm* form, const std::string& logTail, int columns,
-                              int rows);
+    // The screen's lines for `form` and the log's latest lines (oldest first) at this terminal
+    // size, without terminal controls.
+    static std::string Render(const LaunchForm* form, const std::vector<std::string>& logLines,
+                              int columns, int rows);
 
     class LogTail;
 
