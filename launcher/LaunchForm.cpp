@@ -311,12 +311,12 @@ void LaunchForm::SetLogo() {
 }
 
 void LaunchForm::StartLoadingAnim() {
-    const std::string text = GetString("TID_CHECK_VERSION_ING");
     const auto number = static_cast<std::int32_t>(currentStatus);
     if (number < 0 || number > static_cast<std::int32_t>(HotfixStatus::CreateResourceDownloader)) {
         return;
     }
     if (IsLoadingAnimRunning()) return;
+    const std::string text = GetString("TID_CHECK_VERSION_ING");
     const engine::Ref<engine::Text> status = TxtStatus;
     engine::Sequence sequence = engine::NewSequence();
     sequence.AppendCallback([status, text] { SetText(status, text); })
