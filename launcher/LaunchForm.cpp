@@ -1,7 +1,5 @@
 #include "launcher/LaunchForm.h"
 
-#include <array>
-#include <charconv>
 #include <optional>
 
 #include "engine/core/Application.h"
@@ -11,6 +9,7 @@
 #include "engine/templates/FieldVisitor.h"
 #include "engine/ui/Button.h"
 #include "launcher/BuiltinUtils.h"
+#include "launcher/FloatText.h"
 #include "launcher/StgAnalyticsComponent.h"
 #include "launcher/StgBaseComponent.h"
 #include "launcher/StgBuiltinEntry.h"
@@ -27,13 +26,7 @@ constexpr double kAlertDelaySeconds = 1.0;
 constexpr double kUnpackingHideSeconds = 0.3;
 constexpr float kUnpackingFullTicks = 800.0f;
 
-// A float in its shortest text that reads back exactly ("37.5", "100"), as the default text form
-// of a float gives it.
-std::string FloatText(float value) {
-    std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
-}
+using launcher_detail::FloatText;
 
 // `format` with each "{0}" replaced by `arg0` and "{{", "}}" read as braces. A dictionary text
 // with any other placeholder cannot be filled: it is shown as it is, with a warning.

@@ -1,12 +1,10 @@
 #include "launcher/StgAnalyticsComponent.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/TypeInfo.h"
+#include "launcher/FloatText.h"
 #include "launcher/LauncherSettings.h"
 #include "sdk/bridge/ZenkoEnum.h"
 #include "sdk/bridge/ZenkoSDKAdapterBase.h"
@@ -28,14 +26,7 @@ void Report(EventCode event, const ReqReportOldData& request) {
     if (ZenkoSDKAdapterBase* adapter = Adapter()) adapter->CallApi(event, &request);
 }
 
-// The shortest text that reads back as the same float, in the "C" locale.
-std::string FloatText(float value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
-}
+using launcher_detail::FloatText;
 
 }  // namespace
 
