@@ -58,8 +58,32 @@ void BM_StepOneInHundredUpdating(benchmark::State& state) {
     StepWith(state, 100);
 }
 
+// Player::Step with no components and one frame hook in each phase (as the task loop and the
+// tween manager add): running the hooks must not allocate either.
+void BM_StepWithFrameHooks(benchmark::State& state) {
+    engine::Player player;
+    long calls = 0;
+    for (engine::FramePhase phase :
+         {engine::FramePhase::AfterPostedWork, engine::FramePhase::AfterUpdate,
+          engine::FramePhase::AfterLateUpdate, engine::FramePhase::EndOfFrame}) {
+        player.AddFrameHook(phase, [&calls] { ++calls; });
+    }
+    player.StepFrames(1);
+    long allocations = 0;
+    for (auto _ : state) {
+        player.virtualClock()->Advance(engine::Player::kDefaultFrameSeconds);
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        player.Step();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    benchmark::DoNotOptimize(calls);
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK(BM_StepAllUpdating)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepOneInHundredUpdating)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepWithFrameHooks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

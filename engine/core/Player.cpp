@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -25,24 +26,26 @@ thread_local World* t_currentWorld = nullptr;
 // any order, so each one leaves the list rather than handing back a player that may be gone.
 thread_local std::vector<Player*> t_players;
 
-const char* PhaseName(FramePhase phase) {
+// Where a hook's exception came from, as a constant: hooks run every frame, and naming the place
+// must not cost a string each time.
+std::string_view HookPlace(FramePhase phase) {
     switch (phase) {
-        case FramePhase::AfterPostedWork: return "AfterPostedWork";
-        case FramePhase::AfterUpdate: return "AfterUpdate";
-        case FramePhase::AfterLateUpdate: return "AfterLateUpdate";
-        case FramePhase::EndOfFrame: return "EndOfFrame";
+        case FramePhase::AfterPostedWork: return "a frame hook (AfterPostedWork)";
+        case FramePhase::AfterUpdate: return "a frame hook (AfterUpdate)";
+        case FramePhase::AfterLateUpdate: return "a frame hook (AfterLateUpdate)";
+        case FramePhase::EndOfFrame: return "a frame hook (EndOfFrame)";
     }
-    return "?";
+    return "a frame hook (?)";
 }
 
 template <class F>
-void LogExceptions(const std::string& where, F&& run) {
+void LogExceptions(std::string_view where, F&& run) {
     try {
         run();
     } catch (const std::exception& e) {
-        Log::Error("Exception in " + where + ": " + e.what());
+        Log::Error(std::string("Exception in ").append(where).append(": ").append(e.what()));
     } catch (...) {
-        Log::Error("Exception in " + where + ": unknown exception");
+        Log::Error(std::string("Exception in ").append(where).append(": unknown exception"));
     }
 }
 
@@ -80,7 +83,7 @@ void World::RunHooks(FramePhase phase) {
     for (std::size_t i = 0; i < count; ++i) {
         FrameHook& hook = *list[i];
         if (hook.removed) continue;
-        LogExceptions(std::string("a frame hook (") + PhaseName(phase) + ")", [&] { hook.run(); });
+        LogExceptions(HookPlace(phase), [&] { hook.run(); });
     }
     if (--hookWalks == 0) {
         for (auto& each : hooks) {
