@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,6 +217,50 @@ TEST_F(FrameLoopTest, MessagesToMissingObjectsOrMethodsAreLoggedAndDropped) {
                          "Invoke: Receiver on \"Receiver\" has no method \"OnText\""));
 }
 
+// Its message and its named method throw.
+class Thrower : public engine::Component {
+public:
+    void Fail(const std::string& text) { throw std::runtime_error("bad " + text); }
+    void Explode() { throw 7; }
+};
+
+TEST_F(FrameLoopTest, WhatThrowsInAFrameIsLoggedWithItsPlaceAndTheFrameGoesOn) {
+    SceneObject::Create("Thrower")->AddComponent<Thrower>();
+    struct Case {
+        FramePhase phase;
+        const char* line;
+    };
+    const Case cases[] = {
+        {FramePhase::AfterPostedWork, "Exception in a frame hook (AfterPostedWork): hook failed"},
+        {FramePhase::AfterUpdate, "Exception in a frame hook (AfterUpdate): hook failed"},
+        {FramePhase::AfterLateUpdate, "Exception in a frame hook (AfterLateUpdate): hook failed"},
+        {FramePhase::EndOfFrame, "Exception in a frame hook (EndOfFrame): hook failed"},
+    };
+    for (const Case& c : cases) {
+        player.AddFrameHook(c.phase, [] { throw std::runtime_error("hook failed"); });
+        player.AddFrameHook(c.phase, [] { coretest::Trace().push_back("next hook"); });
+    }
+    engine::PostToMainThread([] { throw std::runtime_error("work failed"); });
+    engine::PostToMainThread([] { coretest::Trace().push_back("next work"); });
+    engine::SendMessageToObject("Thrower", "Fail", "text");
+
+    engine::ScopedLogCapture log;
+    player.StepFrames(1);
+    for (const Case& c : cases) EXPECT_TRUE(log->Has(engine::LogLevel::Error, c.line)) << c.line;
+    EXPECT_TRUE(log->Has(engine::LogLevel::Error, "Exception in posted work: work failed"));
+    EXPECT_TRUE(log->Has(engine::LogLevel::Error,
+                         "Exception in message Fail of Thrower on \"Thrower\": bad text"));
+    EXPECT_EQ(log->Count(engine::LogLevel::Error), 6u);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"next work", "next hook", "next hook",
+                                                     "next hook", "next hook"}));
+
+    log->Clear();
+    EXPECT_TRUE(
+        engine::InvokeMethod(*SceneObject::Find("Thrower")->GetComponent<Thrower>(), "Explode"));
+    EXPECT_TRUE(log->Has(engine::LogLevel::Error,
+                         "Exception in Explode of Thrower on \"Thrower\": unknown exception"));
+}
+
 TEST_F(FrameLoopTest, QuitTellsEveryLiveComponentThenStops) {
     SceneObject::Create("Active")->AddComponent<coretest::Tracer>();
     SceneObject* inactive = SceneObject::Create("Inactive");
@@ -258,6 +303,8 @@ TEST_F(FrameLoopTest, QuitDuringAFrameIsDeliveredAtItsEnd) {
 STG_REGISTER_TYPE(FixedCounter, engine::Component, "coretest.FixedCounter");
 STG_REGISTER_TYPE(Receiver, engine::Component, "coretest.Receiver",
                   .Message("OnText", &Receiver::OnText).Method("Ping", &Receiver::Ping));
+STG_REGISTER_TYPE(Thrower, engine::Component, "coretest.Thrower",
+                  .Message("Fail", &Thrower::Fail).Method("Explode", &Thrower::Explode));
 
 namespace {
 
