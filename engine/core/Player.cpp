@@ -185,12 +185,14 @@ void Player::Step() {
         world.LoadSceneNow(std::move(load.name), load.build);
     }
 
-    // 2. Work from other threads.
-    for (auto& work : detail::TakePostedWork()) {
-        if (work) detail::LogExceptions("posted work", work);
-    }
-    for (const QueuedMessage& message : detail::TakeQueuedMessages()) {
-        DeliverMessage(message.objectName, message.methodName, message.text);
+    // 2. Work from other threads; the queues' lock is taken only when something waits there.
+    if (detail::HasQueuedWork()) {
+        for (auto& work : detail::TakePostedWork()) {
+            if (work) detail::LogExceptions("posted work", work);
+        }
+        for (const QueuedMessage& message : detail::TakeQueuedMessages()) {
+            DeliverMessage(message.objectName, message.methodName, message.text);
+        }
     }
     world.RunHooks(FramePhase::AfterPostedWork);
 
