@@ -11,41 +11,44 @@
 namespace engine {
 namespace {
 
-// Runs `call`, logging what it throws against the component.
+// Runs `call`, logging what it throws against the component. The place named in the line is
+// `wherePrefix` then `whereName`, put together only when something is thrown.
 template <class F>
-void Guarded(Component& component, std::string_view where, F&& call) {
+void Guarded(Component& component, std::string_view wherePrefix, std::string_view whereName,
+             F&& call) {
     const ObjectHandle handle = component.handle();
     const TypeInfo* type = component.GetType();
     try {
         call();
     } catch (const std::exception& e) {
-        detail::LogComponentException(handle, type, where, e.what());
+        detail::LogComponentException(handle, type, std::string(wherePrefix).append(whereName),
+                                      e.what());
     } catch (...) {
-        detail::LogComponentException(handle, type, where, "unknown exception");
+        detail::LogComponentException(handle, type, std::string(wherePrefix).append(whereName),
+                                      "unknown exception");
     }
 }
 
 }  // namespace
 
 bool SendMessage(SceneObject& target, std::string_view methodName, const std::string& text) {
-    const std::string objectName = target.name();
     // The methods may add or remove components; walk a snapshot.
     detail::HandleSnapshot components;
     for (std::size_t i = 0; i < target.componentCount(); ++i) {
         components.Add(target.GetComponentAt(i)->handle());
     }
     bool delivered = false;
-    const std::string where = "message " + std::string(methodName);
     for (std::size_t i = 0; i < components.size(); ++i) {
         auto* component = static_cast<Component*>(components.Get(i));
         if (component == nullptr || component->GetType() == nullptr) continue;
         const TypeInfo::Message* message = component->GetType()->FindMessage(methodName);
         if (message == nullptr) continue;
         delivered = true;
-        Guarded(*component, where, [&] { message->call(*component, text); });
+        Guarded(*component, "message ", methodName, [&] { message->call(*component, text); });
     }
     if (!delivered) {
-        Log::Warning("SendMessage: scene object \"" + objectName + "\" has no method \"" +
+        // No method ran, so nothing can have destroyed the target.
+        Log::Warning("SendMessage: scene object \"" + target.name() + "\" has no method \"" +
                          std::string(methodName) + "\"; the message is dropped",
                      &target);
     }
@@ -72,7 +75,7 @@ bool InvokeMethod(Component& component, std::string_view methodName) {
                      &component);
         return false;
     }
-    Guarded(component, methodName, [&] { method->call(component); });
+    Guarded(component, {}, methodName, [&] { method->call(component); });
     return true;
 }
 
