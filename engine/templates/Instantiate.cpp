@@ -301,7 +301,8 @@ std::unique_ptr<SceneObject> TemplateIO::Build(const TemplatePlan& plan, std::st
         for (std::size_t c = 0; c < entries.size(); ++c) {
             const std::string& className = entries[c].type;
             const TypeInfo* type = references.FindClass(className);
-            const std::string at = ComponentsPath(o) + "/" + std::to_string(c) + "/type";
+            // Where a refusal is, for its log line; spelled out only then.
+            const auto at = [&] { return ComponentsPath(o) + "/" + std::to_string(c) + "/type"; };
             std::string_view refusal;
             if (type == nullptr) {
                 refusal = "unknown class";
@@ -313,7 +314,7 @@ std::unique_ptr<SceneObject> TemplateIO::Build(const TemplatePlan& plan, std::st
                 refusal = "cannot be created by name";
             }
             if (!refusal.empty()) {
-                Log::Error(std::string(source) + ": " + at + ": \"" + className +
+                Log::Error(std::string(source) + ": " + at() + ": \"" + className +
                            "\": " + std::string(refusal));
                 return nullptr;
             }
@@ -327,7 +328,8 @@ std::unique_ptr<SceneObject> TemplateIO::Build(const TemplatePlan& plan, std::st
                 failure = "threw while it was created";
             }
             if (added == nullptr) {
-                Log::Error(std::string(source) + ": " + at + ": \"" + className + "\" " + failure);
+                Log::Error(std::string(source) + ": " + at() + ": \"" + className + "\" " +
+                           failure);
                 return nullptr;
             }
             if (!entries[c].enabled) added->SetEnabled(false);
