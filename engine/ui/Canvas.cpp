@@ -29,15 +29,24 @@ void Canvas::SetScaleFactor(float factor) {
     m_ScaleFactor = factor;
 }
 
+namespace {
+
+// The first enabled canvas of `object`, or none. Canvases and their scalers ask for their root
+// every frame, so the components are looked through in place rather than listed.
+Canvas* FirstEnabledCanvas(const SceneObject& object) {
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        auto* canvas = dynamic_cast<Canvas*>(object.GetComponentAt(i));
+        if (canvas != nullptr && canvas->enabled()) return canvas;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     for (Transform* t = transform()->parent(); t != nullptr; t = t->parent()) {
-        for (Canvas* canvas : t->GetComponents<Canvas>()) {
-            if (canvas->enabled()) {
-                root = canvas;
-                break;
-            }
-        }
+        if (Canvas* canvas = FirstEnabledCanvas(*t->sceneObject())) root = canvas;
     }
     return root;
 }
