@@ -19,12 +19,14 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using engine::Prefs;
 using engine::detail::PrefsSaveStep;
+using stg_test::WriteFile;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -33,17 +35,10 @@ std::string ReadFile(const fs::path& path) {
     return out.str();
 }
 
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // A fresh data folder per test, and a store that starts empty.
 class PrefsTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::path(testing::TempDir()) / "prefs-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
         Prefs::ResetForTests();
         engine::Application::ResetForTests();
     }
@@ -51,8 +46,6 @@ protected:
         engine::detail::SetPrefsSaveHookForTests(nullptr);
         Prefs::ResetForTests();
         engine::Application::ResetForTests();
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
     }
 
     fs::path File() const { return m_folder / Prefs::kFileName; }
@@ -70,7 +63,8 @@ protected:
         return names;
     }
 
-    fs::path m_folder;
+    stg_test::TempFolder m_temp{"prefs-test"};
+    const fs::path m_folder = m_temp.path();
 };
 
 TEST_F(PrefsTest, EachKeyKeepsItsType) {

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "TemplatesTestSupport.h"
 #include "engine/templates/Instantiate.h"
 #include "engine/templates/Resources.h"
 #include "engine/templates/TextAsset.h"
+#include "tests/support/TempFolder.h"
 
 namespace templatestest {
 namespace {
@@ -29,10 +28,6 @@ const std::string kDictionary =
 class ResourcesTest : public TemplatesTest {
 protected:
     void SetUp() override {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("engine_templates_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
         Write("Launch/LaunchForm.json", R"({"objects": [{"name": "LaunchForm", "components": [
             {"type": "tests.Panel", "fields": {"Logo": {"asset": "Launch/Sprites/logo_0"}}}]}]})");
         Write("Launch/Sprites/logo_0.sprite.json", R"({"size": [512, 256]})");
@@ -40,19 +35,14 @@ protected:
         Write("Data/blob.bytes", std::string("\0\x01\xFF", 3));
         Resources::SetFolder(m_folder);
     }
-    void TearDown() override {
-        Resources::SetFolder({});
-        std::filesystem::remove_all(m_folder);
-    }
+    void TearDown() override { Resources::SetFolder({}); }
 
     void Write(const std::string& name, const std::string& content) {
-        const auto path = m_folder / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary)
-            .write(content.data(), static_cast<std::streamsize>(content.size()));
+        stg_test::WriteFile(m_folder / name, content);
     }
 
-    std::filesystem::path m_folder;
+    stg_test::TempFolder m_temp{"engine_templates"};
+    const std::filesystem::path m_folder = m_temp.path();
 };
 
 TEST_F(ResourcesTest, ATemplateLoadsByPathAndResolvesItsSpriteAmongTheResources) {
