@@ -1,14 +1,13 @@
 #pragma once
 // Shared fixtures of the async tests: a fresh player per test, and a component that writes the
-// frame phases it sees into a shared trace, so that tests can tell where a coroutine resumed.
+// frame phases it sees into the shared trace (tests/support/Trace.h), so that tests can tell where
+// a coroutine resumed.
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Player.h"
+#include "tests/support/Trace.h"
 
 namespace asynctest {
 
@@ -17,16 +16,11 @@ protected:
     engine::Player player;
 };
 
-// Writes "Update" and "LateUpdate" into `trace` each frame.
+// Writes "Update" and "LateUpdate" into the test program's trace each frame.
 class PhaseMarker : public engine::Component {
 public:
-    void Update() override {
-        if (trace != nullptr) trace->push_back("Update");
-    }
-    void LateUpdate() override {
-        if (trace != nullptr) trace->push_back("LateUpdate");
-    }
-    std::vector<std::string>* trace = nullptr;
+    void Update() override { stg_test::Trace().push_back("Update"); }
+    void LateUpdate() override { stg_test::Trace().push_back("LateUpdate"); }
 };
 
 }  // namespace asynctest

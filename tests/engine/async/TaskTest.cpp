@@ -70,24 +70,22 @@ TEST_F(TaskTest, RunsSynchronouslyUntilItsFirstSuspension) {
     EXPECT_EQ(later.Result(), 8);
 }
 
-Task<void> RecordResumption(std::vector<std::string>* trace, std::thread::id* thread) {
+Task<void> RecordResumption(std::thread::id* thread) {
     co_await engine::NextFrame();
-    trace->push_back("resumed");
+    stg_test::Trace().push_back("resumed");
     *thread = std::this_thread::get_id();
 }
 
 TEST_F(TaskTest, ContinuationsResumeOnTheMainThreadBetweenUpdateAndLateUpdate) {
-    std::vector<std::string> trace;
-    auto* marker = engine::SceneObject::Create("Marker")->AddComponent<asynctest::PhaseMarker>();
-    marker->trace = &trace;
+    engine::SceneObject::Create("Marker")->AddComponent<asynctest::PhaseMarker>();
     player.StepFrames(1);
-    trace.clear();
+    stg_test::TakeTrace();
 
     std::thread::id resumedOn;
-    Task<void> task = RecordResumption(&trace, &resumedOn);
+    Task<void> task = RecordResumption(&resumedOn);
     player.StepFrames(1);
 
-    EXPECT_EQ(trace, (std::vector<std::string>{"Update", "resumed", "LateUpdate"}));
+    EXPECT_EQ(stg_test::TakeTrace(), (std::vector<std::string>{"Update", "resumed", "LateUpdate"}));
     EXPECT_EQ(resumedOn, std::this_thread::get_id());
     EXPECT_TRUE(task.IsCompleted());
 }
