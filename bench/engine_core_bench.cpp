@@ -27,6 +27,19 @@ public:
     long awake = 0;
 };
 
+// Steps one frame per iteration and reports the allocations a frame makes.
+void StepMeasured(benchmark::State& state, engine::Player& player) {
+    long allocations = 0;
+    for (auto _ : state) {
+        player.virtualClock()->Advance(engine::Player::kDefaultFrameSeconds);
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        player.Step();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+
 void StepWith(benchmark::State& state, int updatingEvery) {
     constexpr int kComponents = 10000;
     engine::Player player;
@@ -39,15 +52,7 @@ void StepWith(benchmark::State& state, int updatingEvery) {
         }
     }
     player.StepFrames(2);  // everything started and listed
-    long allocations = 0;
-    for (auto _ : state) {
-        player.virtualClock()->Advance(engine::Player::kDefaultFrameSeconds);
-        const long before = g_allocations.load(std::memory_order_relaxed);
-        player.Step();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
-    }
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    StepMeasured(state, player);
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 
@@ -69,16 +74,8 @@ void BM_StepWithFrameHooks(benchmark::State& state) {
         player.AddFrameHook(phase, [&calls] { ++calls; });
     }
     player.StepFrames(1);
-    long allocations = 0;
-    for (auto _ : state) {
-        player.virtualClock()->Advance(engine::Player::kDefaultFrameSeconds);
-        const long before = g_allocations.load(std::memory_order_relaxed);
-        player.Step();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
-    }
+    StepMeasured(state, player);
     benchmark::DoNotOptimize(calls);
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_StepAllUpdating)->Unit(benchmark::kMicrosecond);
