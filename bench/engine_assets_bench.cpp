@@ -1,12 +1,10 @@
 // Downloading a package of 200 bundles of 256 KiB from the update server on loopback: the
 // package downloader (parallel transfers, each file checked against its SHA-256 and moved into
 // the cache) against the baseline of `curl` fetching the same files in parallel from the same
-// server. Each iteration runs both on a fresh cache; the counter `curl_ms` is curl's time and
-// `ratio` is ours over curl's (below 1: faster than curl).
+// server. Each iteration runs both, in turns (bench/support/Compare.h), ours on a fresh cache.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/Compare.h"
 #include "engine/assets/AssetPackage.h"
 #include "engine/assets/AssetSystem.h"
 #include "engine/assets/Signature.h"
@@ -26,7 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kBundles = 200;
 constexpr std::size_t kBundleBytes = 256 * 1024;
@@ -112,24 +110,21 @@ void StepUntilDone(engine::Player& player, const engine::AsyncOperationBase& ope
     }
 }
 
-// Seconds curl takes to fetch every bundle, `parallel` at a time, into a fresh folder.
-double CurlSeconds(const Fixture& fixture, long parallel) {
+// curl fetching every bundle, `parallel` at a time, into a fresh folder.
+void CurlFetch(const Fixture& fixture, long parallel) {
     fs::remove_all(fixture.base / "curl");
     fs::create_directories(fixture.base / "curl");
     const std::string command =
         "curl --silent --show-error --no-progress-meter --fail --parallel --parallel-max " +
         std::to_string(parallel) + " --config \"" + (fixture.base / "curl.cfg").string() + "\"";
-    const auto start = Clock::now();
     if (std::system(command.c_str()) != 0) std::abort();
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 void BM_Download200BundlesOf256KiB(benchmark::State& state) {
     Fixture& fixture = TheFixture();
     const long parallel = state.range(0);
     engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    double ours = 0.0;
-    double curl = 0.0;
+    stg::bench::Comparison compare(state, {"curl --parallel"});
     for (auto _ : state) {
         const fs::path cache = fixture.base / "cache";
         fs::remove_all(cache);
@@ -148,24 +143,21 @@ void BM_Download200BundlesOf256KiB(benchmark::State& state) {
         auto downloader = package->CreateResourceDownloader(static_cast<int>(parallel), 0);
         if (downloader->TotalDownloadCount() != kBundles) std::abort();
 
-        const auto start = Clock::now();
-        downloader->BeginDownload();
-        StepUntilDone(player, *downloader);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        compare.Measure(
+            [&] {
+                downloader->BeginDownload();
+                StepUntilDone(player, *downloader);
+            },
+            [&] { CurlFetch(fixture, parallel); });
         if (downloader->Status() != engine::EOperationStatus::Succeed) std::abort();
-        state.SetIterationTime(seconds);
-        ours += seconds;
-        curl += CurlSeconds(fixture, parallel);
     }
     state.SetBytesProcessed(state.iterations() * kBundles *
                             static_cast<std::int64_t>(kBundleBytes));
-    state.counters["curl_ms"] = 1000.0 * curl / static_cast<double>(state.iterations());
-    state.counters["ratio"] = ours / curl;
 }
 BENCHMARK(BM_Download200BundlesOf256KiB)
     ->Arg(8)
     ->Arg(32)
-    ->UseManualTime()
+    ->Apply(stg::bench::Paired)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

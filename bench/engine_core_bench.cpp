@@ -1,12 +1,19 @@
-// Player::Step with 10,000 live components: every one updating, or only a few of them.
+// Player::Step with 10,000 live components, every one updating or only a few of them, against
+// the baseline of a plain loop of virtual calls: the same components' Update() called through a
+// list of the ones that update. The gap is what the frame loop costs beyond the calls it makes.
 // "allocs/frame" counts the heap allocations of one frame (it should stay at zero).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include <functional>
+#include <vector>
+
+#include "bench/support/Compare.h"
 #include "engine/core/Player.h"
 #include "engine/core/SceneObject.h"
 
@@ -27,33 +34,47 @@ public:
     long awake = 0;
 };
 
-// Steps one frame per iteration and reports the allocations a frame makes.
-void StepMeasured(benchmark::State& state, engine::Player& player) {
+// Steps `frames` frames per measured call, against `baseline` (which handles as many frames),
+// and reports the allocations a frame makes.
+template <class Baseline>
+void StepMeasured(benchmark::State& state, engine::Player& player, int frames,
+                  stg::bench::Baseline name, Baseline baseline) {
     long allocations = 0;
+    stg::bench::Comparison compare(state, name, frames);
     for (auto _ : state) {
-        player.virtualClock()->Advance(engine::Player::kDefaultFrameSeconds);
-        const long before = g_allocations.load(std::memory_order_relaxed);
-        player.Step();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        compare.Measure(
+            [&] {
+                for (int i = 0; i < frames; ++i) {
+                    player.virtualClock()->Advance(engine::Player::kDefaultFrameSeconds);
+                    const long before = g_allocations.load(std::memory_order_relaxed);
+                    player.Step();
+                    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+                }
+            },
+            baseline);
     }
     state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+        static_cast<double>(allocations) /
+        static_cast<double>(
+            std::max<std::int64_t>(1, static_cast<std::int64_t>(state.iterations()) * frames));
 }
 
 void StepWith(benchmark::State& state, int updatingEvery) {
     constexpr int kComponents = 10000;
     engine::Player player;
+    std::vector<engine::Component*> updating;
     for (int i = 0; i < kComponents; ++i) {
         engine::SceneObject* object = engine::SceneObject::Create("Object");
         if (i % updatingEvery == 0) {
-            object->AddComponent<Ticking>();
+            updating.push_back(object->AddComponent<Ticking>());
         } else {
             object->AddComponent<Idle>();
         }
     }
     player.StepFrames(2);  // everything started and listed
-    StepMeasured(state, player);
-    state.SetItemsProcessed(state.iterations() * kComponents);
+    StepMeasured(state, player, 1, {"a plain loop of virtual Update calls"}, [&updating] {
+        for (engine::Component* component : updating) component->Update();
+    });
 }
 
 void BM_StepAllUpdating(benchmark::State& state) {
@@ -64,23 +85,31 @@ void BM_StepOneInHundredUpdating(benchmark::State& state) {
 }
 
 // Player::Step with no components and one frame hook in each phase (as the task loop and the
-// tween manager add): running the hooks must not allocate either.
+// tween manager add), against calling the four hooks in a plain loop: running the hooks must not
+// allocate either. A frame this short is timed 100 at a time.
 void BM_StepWithFrameHooks(benchmark::State& state) {
+    constexpr int kFrames = 100;
     engine::Player player;
     long calls = 0;
+    std::vector<std::function<void()>> hooks;
     for (engine::FramePhase phase :
          {engine::FramePhase::AfterPostedWork, engine::FramePhase::AfterUpdate,
           engine::FramePhase::AfterLateUpdate, engine::FramePhase::EndOfFrame}) {
         player.AddFrameHook(phase, [&calls] { ++calls; });
+        hooks.emplace_back([&calls] { ++calls; });
     }
     player.StepFrames(1);
-    StepMeasured(state, player);
+    StepMeasured(state, player, kFrames, {"a plain loop calling the four hooks"}, [&hooks] {
+        for (int i = 0; i < kFrames; ++i) {
+            for (const auto& hook : hooks) hook();
+        }
+    });
     benchmark::DoNotOptimize(calls);
 }
 
-BENCHMARK(BM_StepAllUpdating)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StepOneInHundredUpdating)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StepWithFrameHooks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepAllUpdating)->Apply(stg::bench::Paired)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepOneInHundredUpdating)->Apply(stg::bench::Paired)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepWithFrameHooks)->Apply(stg::bench::Paired)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

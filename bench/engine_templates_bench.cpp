@@ -1,6 +1,8 @@
 // Instantiating a template of 200 objects and 600 components (three per object: a label, a link
 // with references to other objects and components of the template, and a small data table of
-// tagged values), then the same tree copied from the live instance.
+// tagged values), against building the same tree in code (objects, components, fields and
+// references set directly, then attached); and the same tree copied from the live instance,
+// against instantiating the template, which a copy must not be slower than.
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench/support/Compare.h"
 #include "engine/core/Player.h"
+#include "engine/core/RectTransform.h"
 #include "engine/core/SceneObject.h"
 #include "engine/templates/FieldVisitor.h"
 #include "engine/templates/Instantiate.h"
@@ -79,15 +83,61 @@ Json BuildTemplate(int objects) {
     return {{"objects", std::move(list)}};
 }
 
-// Times `instantiate` (which makes one copy) and destroys each copy outside the timing.
-template <class Instantiate>
-void MeasureCopies(benchmark::State& state, Instantiate instantiate) {
-    for (auto _ : state) {
-        engine::SceneObject* copy = instantiate();
-        benchmark::DoNotOptimize(copy);
-        state.PauseTiming();
-        engine::Object::DestroyImmediate(copy);
-        state.ResumeTiming();
+// The same tree as BuildTemplate's, made in code: what instantiation has to do at the least.
+engine::SceneObject* BuildInCode(int objects) {
+    std::unique_ptr<engine::SceneObject> root = engine::SceneObject::CreateDetached("Node0", true);
+    std::vector<engine::SceneObject*> made;
+    made.reserve(static_cast<std::size_t>(objects));
+    std::vector<BenchLink*> links;
+    for (int i = 0; i < objects; ++i) {
+        engine::SceneObject* object =
+            i == 0 ? root.get()
+                   : engine::SceneObject::CreateUI(
+                         "Node" + std::to_string(i),
+                         made[static_cast<std::size_t>((i - 1) / 4)]->transform());
+        auto* rect = static_cast<engine::RectTransform*>(object->transform());
+        rect->SetSizeDelta({200, 40});
+        rect->SetAnchoredPosition({static_cast<float>(i), static_cast<float>(-i)});
+        auto* label = object->AddComponent<BenchLabel>();
+        label->m_Text = "Text " + std::to_string(i);
+        label->m_Color = {1, 0.5, 0.25, 1};
+        links.push_back(object->AddComponent<BenchLink>());
+        auto* data = object->AddComponent<BenchData>();
+        data->m_Data.TryAdd("u_DataCount", engine::Value(static_cast<std::int32_t>(i)));
+        data->m_Data.TryAdd("u_DataName", engine::Value(std::string("node")));
+        made.push_back(object);
+    }
+    BenchLabel* rootLabel = made.front()->GetComponent<BenchLabel>();
+    for (int i = 0; i < objects; ++i) {
+        BenchLink* link = links[static_cast<std::size_t>(i)];
+        link->m_Parent = engine::Ref<engine::SceneObject>(
+            made[static_cast<std::size_t>(i > 0 ? (i - 1) / 4 : 0)]);
+        link->m_OwnLabel =
+            engine::Ref<BenchLabel>(made[static_cast<std::size_t>(i)]->GetComponent<BenchLabel>());
+        link->m_RootLabels = {engine::Ref<BenchLabel>(rootLabel)};
+    }
+    root->SetName("Node0(Clone)");
+    return engine::SceneObject::Attach(std::move(root));
+}
+
+// Times `project` and `baseline` (each makes one copy) in turns and destroys the copies outside
+// the timing.
+template <class Project, class Baseline>
+void MeasureCopies(benchmark::State& state, stg::bench::Baseline name, Project project,
+                   Baseline baseline) {
+    engine::SceneObject* projectCopy = nullptr;
+    engine::SceneObject* baselineCopy = nullptr;
+    {
+        stg::bench::Comparison compare(state, name);
+        for (auto _ : state) {
+            compare.Measure([&] { projectCopy = project(); }, [&] { baselineCopy = baseline(); });
+            if (projectCopy == nullptr || baselineCopy == nullptr) {
+                state.SkipWithError("a copy was not made");
+                break;
+            }
+            engine::Object::DestroyImmediate(projectCopy);
+            engine::Object::DestroyImmediate(baselineCopy);
+        }
     }
     state.counters["objects"] = kObjects;
     state.counters["components"] = 3 * kObjects;
@@ -96,17 +146,21 @@ void MeasureCopies(benchmark::State& state, Instantiate instantiate) {
 void BM_InstantiateTemplate(benchmark::State& state) {
     engine::Player player;
     const auto asset = engine::TemplateAsset::FromJson(BuildTemplate(kObjects), "Bench");
-    MeasureCopies(state, [&] { return engine::Instantiate(*asset); });
+    MeasureCopies(
+        state, {"the same tree built in code"}, [&] { return engine::Instantiate(*asset); },
+        [] { return BuildInCode(kObjects); });
 }
-BENCHMARK(BM_InstantiateTemplate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InstantiateTemplate)->Apply(stg::bench::Paired)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyLiveObject(benchmark::State& state) {
     engine::Player player;
     const auto asset = engine::TemplateAsset::FromJson(BuildTemplate(kObjects), "Bench");
     const engine::SceneObject* original = engine::Instantiate(*asset);
-    MeasureCopies(state, [&] { return engine::Instantiate(*original); });
+    MeasureCopies(
+        state, {"instantiating the template", 1.0}, [&] { return engine::Instantiate(*original); },
+        [&] { return engine::Instantiate(*asset); });
 }
-BENCHMARK(BM_CopyLiveObject)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyLiveObject)->Apply(stg::bench::Paired)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

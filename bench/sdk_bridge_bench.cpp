@@ -1,12 +1,11 @@
-// The SDK bridge against baselines, each measured in the same loop: the counters give the
-// baseline's time and the ratio of the two, so one run shows how far the bridge is from it.
+// The SDK bridge against baselines, each measured in the same loop (bench/support/Compare.h).
 //
-// File digests: each iteration hashes a 64 MiB file with the helper and then runs
-// `openssl <digest> <file>` as a process; the benchmark's time is the helper's.
+// File digests: each iteration hashes a 64 MiB file with the helper and runs
+// `openssl <digest> <file>` as a process, in turns.
 //
 // Calls: each iteration makes one CallApi through the adapter and the real Android transport
-// (JNI into the plug-in stand-in, which answers "") and then one bare JNI static call of
-// "sendNative" with the same text; the benchmark's time is CallApi's.
+// (JNI into the plug-in stand-in, which answers "") and one static call of "sendNative" with the
+// same text through engine::jni, in turns.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Compare.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
@@ -108,24 +108,15 @@ void HelperVsOpenSslCli(benchmark::State& state, const char* digest) {
         state.SkipWithError("the helper and the openssl command disagree (is openssl installed?)");
         return;
     }
-    double helperSeconds = 0;
-    double cliSeconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(Helper(path));
-        const auto middle = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(OpenSslCli(digest, path));
-        const auto end = std::chrono::steady_clock::now();
-        const double helper = std::chrono::duration<double>(middle - start).count();
-        helperSeconds += helper;
-        cliSeconds += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(helper);
+    {
+        stg::bench::Comparison compare(state, {"the openssl command"});
+        for (auto _ : state) {
+            compare.Measure([&] { benchmark::DoNotOptimize(Helper(path)); },
+                            [&] { benchmark::DoNotOptimize(OpenSslCli(digest, path)); });
+        }
     }
-    const double n = static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(kFileSize));
-    state.counters["openssl_cli_ms"] = cliSeconds / n * 1e3;
-    state.counters["helper_over_cli"] = helperSeconds / cliSeconds;
 }
 
 void BM_FileSHA1_HelperVsOpenSslCli(benchmark::State& state) {
@@ -135,8 +126,8 @@ void BM_FileMD5_HelperVsOpenSslCli(benchmark::State& state) {
     HelperVsOpenSslCli<&HashHelper::ComputeMD5>(state, "md5");
 }
 
-BENCHMARK(BM_FileSHA1_HelperVsOpenSslCli)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FileMD5_HelperVsOpenSslCli)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileSHA1_HelperVsOpenSslCli)->Apply(stg::bench::Paired)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileMD5_HelperVsOpenSslCli)->Apply(stg::bench::Paired)->Unit(benchmark::kMillisecond);
 
 void BM_CallApiRoundTrip_VsBareSendNative(benchmark::State& state) {
     using namespace engine::jni;
@@ -166,32 +157,25 @@ void BM_CallApiRoundTrip_VsBareSendNative(benchmark::State& state) {
     }
     const std::string text = sent->front();
 
-    double callSeconds = 0;
-    double bareSeconds = 0;
     std::int64_t sinceReset = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(adapter->CallApi(X_01_00_03_00003, &report));
-        const auto middle = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(
-            CallStatic<std::string>(plugin, names::kSendNative, names::kSendNativeSignature, text));
-        const auto end = std::chrono::steady_clock::now();
-        const double call = std::chrono::duration<double>(middle - start).count();
-        callSeconds += call;
-        bareSeconds += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(call);
-        // The stand-in records every text; keep its record small (outside the timed parts).
-        if (++sinceReset == 4096) {
-            NeboPluginStandIn::Reset();
-            sinceReset = 0;
+    {
+        stg::bench::Comparison compare(state, {"engine::jni CallStatic of sendNative"});
+        for (auto _ : state) {
+            compare.Measure(
+                [&] { benchmark::DoNotOptimize(adapter->CallApi(X_01_00_03_00003, &report)); },
+                [&] {
+                    benchmark::DoNotOptimize(CallStatic<std::string>(
+                        plugin, names::kSendNative, names::kSendNativeSignature, text));
+                });
+            // The stand-in records every text; keep its record small (outside the timed parts).
+            if (++sinceReset == 4096) {
+                NeboPluginStandIn::Reset();
+                sinceReset = 0;
+            }
         }
     }
-    const double n = static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations());
-    state.counters["bare_call_us"] = bareSeconds / n * 1e6;
-    state.counters["callapi_over_bare"] = callSeconds / bareSeconds;
 }
-BENCHMARK(BM_CallApiRoundTrip_VsBareSendNative)->UseManualTime();
+BENCHMARK(BM_CallApiRoundTrip_VsBareSendNative)->Apply(stg::bench::Paired);
 
 }  // namespace
 

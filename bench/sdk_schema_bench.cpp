@@ -1,10 +1,14 @@
 // The launcher's report envelope through the bridge's encoding (binary, then Base64) and back,
-// beside the bare protobuf calls as the baseline.
+// against the bare libraries doing the same: protobuf's own serialisation and parsing with
+// OpenSSL's Base64 (EVP_EncodeBlock, EVP_DecodeBlock) in place of the schema's.
+
+#include <openssl/evp.h>
 
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/Compare.h"
 #include "sdk/schema/Base64.h"
 #include "sdk/schema/Event.pb.h"
 #include "sdk/schema/MessageParse.h"
@@ -12,6 +16,8 @@
 #include "sdk/schema/ReqReportOldData.pb.h"
 
 namespace {
+
+constexpr std::int64_t kBatch = 100;
 
 BaseObj LauncherReport() {
     BaseObj envelope;
@@ -22,45 +28,64 @@ BaseObj LauncherReport() {
     return envelope;
 }
 
-void BM_EncodeEnvelope_Protobuf(benchmark::State& state) {
+std::string OpenSslBase64(const std::string& bytes) {
+    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                                        reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        static_cast<int>(bytes.size()));
+    text.resize(static_cast<std::size_t>(written));
+    return text;
+}
+
+std::string OpenSslUnbase64(const std::string& text) {
+    std::string bytes(3 * (text.size() / 4), '\0');
+    int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()));
+    // EVP_DecodeBlock counts the bytes that the padding stands for.
+    for (std::size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) --written;
+    bytes.resize(static_cast<std::size_t>(written < 0 ? 0 : written));
+    return bytes;
+}
+
+void BM_EncodeEnvelope(benchmark::State& state) {
     const BaseObj envelope = LauncherReport();
+    stg::bench::Comparison compare(state, {"protobuf with OpenSSL's Base64"}, kBatch);
     for (auto _ : state) {
-        std::string bytes = envelope.SerializeAsString();
-        benchmark::DoNotOptimize(bytes);
+        compare.Measure(stg::bench::Repeat(kBatch,
+                                           [&] {
+                                               benchmark::DoNotOptimize(sdk::schema::Base64Encode(
+                                                   envelope.SerializeAsString()));
+                                           }),
+                        stg::bench::Repeat(kBatch, [&] {
+                            benchmark::DoNotOptimize(OpenSslBase64(envelope.SerializeAsString()));
+                        }));
     }
 }
-BENCHMARK(BM_EncodeEnvelope_Protobuf);
+BENCHMARK(BM_EncodeEnvelope)->Apply(stg::bench::Paired);
 
-void BM_EncodeEnvelope_Base64(benchmark::State& state) {
-    const BaseObj envelope = LauncherReport();
-    for (auto _ : state) {
-        std::string text = sdk::schema::Base64Encode(envelope.SerializeAsString());
-        benchmark::DoNotOptimize(text);
-    }
-}
-BENCHMARK(BM_EncodeEnvelope_Base64);
-
-void BM_DecodeEnvelope_Protobuf(benchmark::State& state) {
-    const std::string bytes = LauncherReport().SerializeAsString();
-    for (auto _ : state) {
-        BaseObj envelope;
-        benchmark::DoNotOptimize(envelope.ParseFromString(bytes));
-        ReqReportOldData request;
-        benchmark::DoNotOptimize(envelope.basedata().resultdata().UnpackTo(&request));
-    }
-}
-BENCHMARK(BM_DecodeEnvelope_Protobuf);
-
-void BM_DecodeEnvelope_Base64(benchmark::State& state) {
+void BM_DecodeEnvelope(benchmark::State& state) {
     const std::string text = sdk::schema::Base64Encode(LauncherReport().SerializeAsString());
+    stg::bench::Comparison compare(state, {"protobuf with OpenSSL's Base64"}, kBatch);
     for (auto _ : state) {
-        const auto bytes = sdk::schema::Base64Decode(text);
-        const auto envelope = sdk::schema::Parse<BaseObj>(*bytes);
-        auto request = sdk::schema::Unpack<ReqReportOldData>(envelope->basedata().resultdata());
-        benchmark::DoNotOptimize(request);
+        compare.Measure(
+            stg::bench::Repeat(kBatch,
+                               [&] {
+                                   const auto bytes = sdk::schema::Base64Decode(text);
+                                   const auto envelope = sdk::schema::Parse<BaseObj>(*bytes);
+                                   auto request = sdk::schema::Unpack<ReqReportOldData>(
+                                       envelope->basedata().resultdata());
+                                   benchmark::DoNotOptimize(request);
+                               }),
+            stg::bench::Repeat(kBatch, [&] {
+                BaseObj envelope;
+                benchmark::DoNotOptimize(envelope.ParseFromString(OpenSslUnbase64(text)));
+                ReqReportOldData request;
+                benchmark::DoNotOptimize(envelope.basedata().resultdata().UnpackTo(&request));
+            }));
     }
 }
-BENCHMARK(BM_DecodeEnvelope_Base64);
+BENCHMARK(BM_DecodeEnvelope)->Apply(stg::bench::Paired);
 
 }  // namespace
 

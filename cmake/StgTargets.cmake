@@ -59,10 +59,11 @@ function(stg_test name)
 endfunction()
 
 # stg_bench(<name> SOURCES ... DEPS ...)
+# A Google Benchmark program; it may compare with a baseline through bench/support/Compare.h.
 function(stg_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${STG_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} bench_support benchmark::benchmark)
   set_property(GLOBAL APPEND PROPERTY STG_BENCHMARKS ${name})
 endfunction()
