@@ -17,14 +17,14 @@
 
 namespace {
 
-std::vector<std::uint8_t> Data(std::int64_t size) {
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+HotfixHelper::Bytes Data(std::int64_t size) {
+    HotfixHelper::Bytes data(static_cast<std::size_t>(size));
     std::iota(data.begin(), data.end(), std::uint8_t{0});
     return data;
 }
 
 void BM_XorCryptoManifest(benchmark::State& state) {
-    const std::vector<std::uint8_t> data = Data(state.range(0));
+    const HotfixHelper::Bytes data = Data(state.range(0));
     const std::string_view key = LauncherDefaults::ManifestKey;
     stg::bench::Comparison compare(state, {"a plain XOR loop"});
     for (auto _ : state) {
@@ -44,8 +44,8 @@ void BM_XorCryptoManifest(benchmark::State& state) {
 BENCHMARK(BM_XorCryptoManifest)->Apply(stg::bench::Paired)->Arg(64 << 10)->Arg(4 << 20);
 
 // EVP's AES-256-CBC decryption of `cipher` into a new buffer; the plain text's length, or -1.
-long EvpDecrypt(const std::vector<std::uint8_t>& cipher, const std::vector<std::uint8_t>& key,
-                const std::vector<std::uint8_t>& iv) {
+long EvpDecrypt(const HotfixHelper::Bytes& cipher, const HotfixHelper::Bytes& key,
+                const HotfixHelper::Bytes& iv) {
     std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[cipher.size() + 16]);
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     int written = 0;
@@ -61,10 +61,10 @@ long EvpDecrypt(const std::vector<std::uint8_t>& cipher, const std::vector<std::
 }
 
 void BM_DecryptModule(benchmark::State& state) {
-    const std::vector<std::uint8_t> plain = Data(state.range(0));
-    const std::vector<std::uint8_t> cipher = HotfixHelper::GenerateMagic1(plain);
-    const std::vector<std::uint8_t> key = HotfixHelper::MagicKey1();
-    const std::vector<std::uint8_t> iv = HotfixHelper::MagicKey2();
+    const HotfixHelper::Bytes plain = Data(state.range(0));
+    const HotfixHelper::Bytes cipher = HotfixHelper::GenerateMagic1(plain);
+    const HotfixHelper::Bytes key = HotfixHelper::MagicKey1();
+    const HotfixHelper::Bytes iv = HotfixHelper::MagicKey2();
     if (HotfixHelper::GenerateMagic2(cipher) != plain ||
         EvpDecrypt(cipher, key, iv) != static_cast<long>(plain.size())) {
         state.SkipWithError("the module does not decrypt");

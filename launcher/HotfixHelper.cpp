@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -14,7 +15,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = HotfixHelper::Bytes;
 
 constexpr int kKeyLength = 32;
 constexpr int kIvLength = 16;
@@ -34,17 +35,24 @@ CipherSettings& GetSettings() {
     return *settings;
 }
 
+using Key = std::array<std::uint8_t, kKeyLength>;
+using Iv = std::array<std::uint8_t, kIvLength>;
+
 // Key and IV together, so that one cipher call never mixes the key of one configuration with
 // the IV of another.
-std::pair<Bytes, Bytes> KeyAndIv() {
+std::pair<Key, Iv> KeyAndIv() {
     CipherSettings& settings = GetSettings();
     std::lock_guard lock(settings.mutex);
     if (!settings.key) settings.key = HotfixHelper::GenerateKey(settings.keySeed, kKeyLength);
     if (!settings.iv) settings.iv = HotfixHelper::GenerateKey(settings.ivSeed, kIvLength);
-    return {*settings.key, *settings.iv};
+    std::pair<Key, Iv> keyAndIv;
+    std::copy(settings.key->begin(), settings.key->end(), keyAndIv.first.begin());
+    std::copy(settings.iv->begin(), settings.iv->end(), keyAndIv.second.begin());
+    return keyAndIv;
 }
 
-// AES-256-CBC with PKCS#7 padding (OpenSSL's default); no value on any failure.
+// AES-256-CBC with PKCS#7 padding (OpenSSL's default); no value on any failure. The output is
+// written by the cipher alone: nothing fills it first.
 std::optional<Bytes> RunAes(std::span<const std::uint8_t> input, bool encrypt) {
     const auto [key, iv] = KeyAndIv();
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(
@@ -78,14 +86,24 @@ std::optional<Bytes> RunAes(std::span<const std::uint8_t> input, bool encrypt) {
     return output;
 }
 
-Bytes XorWith(std::span<const std::uint8_t> data, std::span<const std::uint8_t> key) {
-    Bytes out(data.size());
+template <class Out>
+Out XorWith(std::span<const std::uint8_t> data, std::span<const std::uint8_t> key) {
+    Out out(data.size());
     std::size_t k = 0;
     for (std::size_t i = 0; i < data.size(); ++i) {
         out[i] = static_cast<std::uint8_t>(data[i] ^ key[k]);
         if (++k == key.size()) k = 0;
     }
     return out;
+}
+
+// XorCrypto::Crypto's checks, then the XOR into an `Out`.
+template <class Out>
+Out CheckedXor(std::optional<std::span<const std::uint8_t>> data,
+               std::optional<std::span<const std::uint8_t>> key) {
+    if (!data) throw XorCrypto::ArgumentNullException("data");
+    if (!key || key->empty()) throw XorCrypto::ArgumentException("Key cannot be null or empty");
+    return XorWith<Out>(*data, *key);
 }
 
 }  // namespace
@@ -100,11 +118,13 @@ void HotfixHelper::Configure(std::string_view keySeed, std::string_view ivSeed) 
 }
 
 HotfixHelper::Bytes HotfixHelper::MagicKey1() {
-    return KeyAndIv().first;
+    const Key key = KeyAndIv().first;
+    return Bytes(key.begin(), key.end());
 }
 
 HotfixHelper::Bytes HotfixHelper::MagicKey2() {
-    return KeyAndIv().second;
+    const Iv iv = KeyAndIv().second;
+    return Bytes(iv.begin(), iv.end());
 }
 
 const std::vector<std::string>& HotfixHelper::FileNames() {
@@ -148,9 +168,7 @@ XorCrypto::ArgumentNullException::ArgumentNullException(std::string paramName)
 
 XorCrypto::Bytes XorCrypto::Crypto(std::optional<std::span<const std::uint8_t>> data,
                                    std::optional<std::span<const std::uint8_t>> key) {
-    if (!data) throw ArgumentNullException("data");
-    if (!key || key->empty()) throw ArgumentException("Key cannot be null or empty");
-    return XorWith(*data, *key);
+    return CheckedXor<Bytes>(data, key);
 }
 
 XorCrypto::Bytes XorCrypto::Crypto(std::optional<std::span<const std::uint8_t>> data,
@@ -170,7 +188,17 @@ XorCrypto::Bytes TestRestoreManifest::RestoreManifest(
     return XorCrypto::Crypto(fileData, std::string_view(m_Key));
 }
 
+std::vector<std::uint8_t> TestRestoreManifest::RestoreManifest(
+    std::span<const std::uint8_t> fileData) {
+    return CheckedXor<std::vector<std::uint8_t>>(fileData, engine::AsBytes(m_Key));
+}
+
 XorCrypto::Bytes TestProcessManifest::ProcessManifest(
     std::span<const std::uint8_t> fileData) const {
     return XorCrypto::Crypto(fileData, std::string_view(m_Key));
+}
+
+std::vector<std::uint8_t> TestProcessManifest::ProcessManifest(
+    std::span<const std::uint8_t> fileData) {
+    return CheckedXor<std::vector<std::uint8_t>>(fileData, engine::AsBytes(m_Key));
 }

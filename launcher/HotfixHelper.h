@@ -9,21 +9,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "engine/assets/Services.h"
 
+// An allocator that leaves the bytes it makes room for unwritten (`Bytes output(n)` fills nothing),
+// so that a buffer the cipher writes whole is not filled with zeros first.
+template <class T>
+class UnfilledAllocator : public std::allocator<T> {
+public:
+    using std::allocator<T>::allocator;
+    template <class U>
+    void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        std::construct_at(place, std::forward<Args>(args)...);
+    }
+};
+
 class HotfixHelper {
 public:
     HotfixHelper() = delete;
 
-    using Bytes = std::vector<std::uint8_t>;
+    // A byte array; one made with a length alone is not filled.
+    using Bytes = std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>>;
 
     // Replaces the seeds; the key and IV are derived again at their next use. Safe from any
     // thread.
@@ -75,7 +95,7 @@ public:
         using std::invalid_argument::invalid_argument;
     };
 
-    using Bytes = std::vector<std::uint8_t>;
+    using Bytes = HotfixHelper::Bytes;
 
     // A new array of `data`'s length. Throws ArgumentNullException ("data") when `data` is
     // missing, then ArgumentException when `key` is missing or empty.
@@ -98,9 +118,7 @@ public:
     // XorCrypto::Crypto(fileData, manifest key); an empty key throws XorCrypto::ArgumentException.
     XorCrypto::Bytes RestoreManifest(std::span<const std::uint8_t> fileData) const;
     // The same, as the asset system calls it.
-    std::vector<std::uint8_t> RestoreManifest(std::span<const std::uint8_t> fileData) override {
-        return std::as_const(*this).RestoreManifest(fileData);
-    }
+    std::vector<std::uint8_t> RestoreManifest(std::span<const std::uint8_t> fileData) override;
 
 private:
     std::string m_Key;
@@ -113,9 +131,7 @@ public:
 
     XorCrypto::Bytes ProcessManifest(std::span<const std::uint8_t> fileData) const;
     // The same, as the package builder calls it.
-    std::vector<std::uint8_t> ProcessManifest(std::span<const std::uint8_t> fileData) override {
-        return std::as_const(*this).ProcessManifest(fileData);
-    }
+    std::vector<std::uint8_t> ProcessManifest(std::span<const std::uint8_t> fileData) override;
 
 private:
     std::string m_Key;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string_view>
 
 #include "engine/assets/Digest.h"
@@ -51,12 +52,20 @@ std::optional<std::vector<std::string>> ListedNames(const engine::TextAsset* lis
     return names;
 }
 
-// Modules the process has loaded, by the SHA-256 of their bytes. The runtime loads a module once
-// for the life of the process, so a retry that meets the same bytes again takes the module loaded
-// before.
-std::map<std::string, const engine::hotload::Module*>& LoadedModules() {
-    static auto* loaded = new std::map<std::string, const engine::hotload::Module*>;
+// Modules the process has loaded. The runtime loads a module once for the life of the process,
+// so a retry that meets the same bytes again takes the module loaded before. The bytes are not
+// hashed: only a module of the same length can be the same, and that one compares them with the
+// bytes it was loaded from (docs/hotload.md).
+std::vector<const engine::hotload::Module*>& LoadedModules() {
+    static auto* loaded = new std::vector<const engine::hotload::Module*>;
     return *loaded;
+}
+
+const engine::hotload::Module* LoadedBefore(std::span<const std::uint8_t> bytes) {
+    for (const engine::hotload::Module* module : LoadedModules()) {
+        if (module->size() == bytes.size() && module->HasBytes(bytes)) return module;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -169,17 +178,16 @@ bool StgHotfixComponent::LoadHotfixModule(const std::string& name, const std::st
     } else {
         moduleBytes.assign(bytes.begin(), bytes.end());
     }
-    const std::string digest = engine::Sha256Hex(moduleBytes);
-    const engine::hotload::Module*& module = LoadedModules()[digest];
+    const engine::hotload::Module* module = LoadedBefore(moduleBytes);
     if (module == nullptr) {
         const engine::hotload::ModuleLoadResult loaded =
             engine::hotload::Runtime::Shared().LoadModule(moduleBytes, assetPath);
         if (!loaded) {
-            LoadedModules().erase(digest);
             error = loaded.error;
             return false;
         }
         module = loaded.module;
+        LoadedModules().push_back(module);
     }
     ++DllLoadedProgress;
     if (name.starts_with("Corvid.Nebo")) {

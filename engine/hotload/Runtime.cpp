@@ -126,6 +126,21 @@ std::string Join(const std::vector<std::string>& names) {
 
 Module::~Module() = default;
 
+bool Module::HasBytes(std::span<const std::uint8_t> bytes) const {
+    if (bytes.size() != m_size || m_fd < 0) return false;
+    std::uint8_t chunk[16 * 1024];
+    for (std::size_t offset = 0; offset < bytes.size();) {
+        const std::size_t wanted = std::min(sizeof chunk, bytes.size() - offset);
+        const ssize_t got = ::pread(m_fd, chunk, wanted, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        const auto read = static_cast<std::size_t>(got);
+        if (std::memcmp(chunk, bytes.data() + offset, read) != 0) return false;
+        offset += read;
+    }
+    return true;
+}
+
 std::vector<const TypeInfo*> Module::types() const {
     std::vector<const TypeInfo*> types;
     types.reserve(m_registrations.size());
@@ -188,6 +203,8 @@ ModuleLoadResult Runtime::LoadModule(std::span<const std::uint8_t> bytes, std::s
     auto module = std::unique_ptr<Module>(new Module());
     module->m_name = entry->name;
     module->m_source = std::string(source);
+    module->m_fd = image.fd;
+    module->m_size = bytes.size();
     module->m_registrations = std::move(registrations);
     const std::size_t classes = module->m_registrations.size();
     Log::Info("Hot-update module \"" + module->m_name + "\" loaded from " + module->m_source +

@@ -46,6 +46,11 @@ public:
     const std::string& source() const { return m_source; }
     // The classes it registered, in registration order.
     std::vector<const TypeInfo*> types() const;
+    // The length of the bytes it was loaded from.
+    std::size_t size() const { return m_size; }
+    // Whether it was loaded from exactly `bytes`: they are compared with its memory file, so a
+    // caller that meets a module's bytes again can tell without keeping a copy or a digest.
+    bool HasBytes(std::span<const std::uint8_t> bytes) const;
 
 private:
     friend class Runtime;
@@ -53,6 +58,8 @@ private:
 
     std::string m_name;
     std::string m_source;
+    int m_fd = -1;  // the memory file, open for the life of the process
+    std::size_t m_size = 0;
     std::vector<std::unique_ptr<TypeRegistration>> m_registrations;
 };
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = HotfixHelper::Bytes;
 
 Bytes Of(std::string_view text) {
     return Bytes(text.begin(), text.end());

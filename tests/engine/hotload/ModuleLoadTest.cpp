@@ -142,6 +142,35 @@ TEST_F(ModuleLoadTest, SecondModuleOfTheSameNameFails) {
     EXPECT_EQ(runtime.modules().size(), 1u);
 }
 
+// A caller that meets bytes again asks the module whether they are its own.
+TEST_F(ModuleLoadTest, AModuleTellsWhetherBytesAreTheOnesItWasLoadedFrom) {
+    const Bytes alpha = ModuleBytes("alpha");
+    const auto loaded = runtime.LoadModule(alpha, "alpha");
+    ASSERT_TRUE(loaded) << loaded.error;
+    EXPECT_EQ(loaded.module->size(), alpha.size());
+
+    Bytes lastChanged = alpha;
+    lastChanged.back() ^= 1;
+    Bytes firstChanged = alpha;
+    firstChanged.front() ^= 1;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same bytes", alpha, true},
+        {"the last byte changed", lastChanged, false},
+        {"the first byte changed", firstChanged, false},
+        {"one byte short", Bytes(alpha.begin(), alpha.end() - 1), false},
+        {"another module", ModuleBytes("beta"), false},
+        {"nothing", Bytes{}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(loaded.module->HasBytes(c.bytes), c.same) << c.name;
+    }
+}
+
 TEST_F(ModuleLoadTest, ModuleWithAClassNameTakenFailsAndKeepsNoneOfItsClasses) {
     engine::ScopedLogCapture log;
     ASSERT_TRUE(runtime.LoadModule(ModuleBytes("alpha"), "alpha"));
