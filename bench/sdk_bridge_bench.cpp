@@ -6,6 +6,9 @@
 // Calls: each iteration makes one CallApi through the adapter and the real Android transport
 // (JNI into the plug-in stand-in, which answers "") and one static call of "sendNative" with the
 // same text through engine::jni, in turns.
+//
+// Log form: masking a text in which every credential key is followed by a value that never
+// ends, against masking a text of the same size whose values end.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -26,6 +29,7 @@
 #include "engine/jni/Call.h"
 #include "engine/jni/JavaSide.h"
 #include "sdk/bridge/HashHelper.h"
+#include "sdk/bridge/ZenkoLogFormUtil.h"
 #include "sdk/bridge/ZenkoLogger.h"
 #include "sdk/bridge/ZenkoSDKAdapterBase.h"
 #include "sdk/schema/ReqReportOldData.pb.h"
@@ -176,6 +180,28 @@ void BM_CallApiRoundTrip_VsBareSendNative(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CallApiRoundTrip_VsBareSendNative)->Apply(stg::bench::Paired);
+
+void BM_MaskValuesThatNeverEnd(benchmark::State& state) {
+    const auto repeated = [](std::string_view piece, std::size_t size) {
+        std::string text;
+        while (text.size() < size) text += piece;
+        text.resize(size);
+        return text;
+    };
+    const std::string hostile = repeated(R"("token":{"session":[")", 1u << 20);
+    const std::string ordinary = repeated(R"({"token":"abc","n":[1]},)", hostile.size());
+    stg::bench::Comparison compare(state, {"masking ordinary JSON of the same size", 2.0});
+    for (auto _ : state) {
+        compare.Measure(
+            [&] {
+                benchmark::DoNotOptimize(NeboZenkoSDK_Common::ZenkoLogFormUtil::OfJson(hostile));
+            },
+            [&] {
+                benchmark::DoNotOptimize(NeboZenkoSDK_Common::ZenkoLogFormUtil::OfJson(ordinary));
+            });
+    }
+}
+BENCHMARK(BM_MaskValuesThatNeverEnd)->Apply(stg::bench::Paired);
 
 }  // namespace
 

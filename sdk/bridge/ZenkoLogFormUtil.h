@@ -28,7 +28,10 @@ public:
 
     // JSON text (or any text that holds JSON, also escaped inside a JSON string) with every
     // credential value masked and every "@value" replaced by the count of its bytes. The scan
-    // looks for quoted keys followed by a colon, so text that is not valid JSON is masked too.
+    // looks for quoted keys followed by a colon, so text that is not valid JSON is masked too;
+    // keys are compared once their escapes are undone, a value that never ends is masked to
+    // the end, and the work is linear in the text. The token update's parameter in the JSON
+    // init callbacks' record, and the excerpt that a JSON parse error quotes, are masked too.
     static std::string OfJson(std::string_view text);
 
     // The message's one-line text form ({ "name": value, ... }), masked like OfJson.

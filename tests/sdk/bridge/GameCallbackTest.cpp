@@ -195,4 +195,26 @@ TEST_F(AdapterTest, TheJsonInitCallbacksHandTheGameARecordOfWhatWasReported) {
     EXPECT_EQ(received[1].parameter, JsonAOT::Json(true));
 }
 
+// The token-update callback reports the token itself; the record that carries it to the game
+// reaches the log lines masked.
+TEST_F(AdapterTest, TheJsonTokenUpdateReachesNoLine) {
+    using NeboZenkoSDK_Common::ZenkoSDKAdapterMainland;
+    using NeboZenkoSDK_Common::ZenkoSDKApiConstant;
+    std::vector<JsonAOT::Json> received;
+    const NeboZenkoSDK_Common::JsonCallback game =
+        std::make_shared<NeboZenkoSDK_Common::ZenkoCallbackBasic<JsonAOT::Json>>(
+            [&received](const JsonAOT::Json& record) { received.push_back(record); });
+    ZenkoSDKAdapterMainland::AdditionalWorks(ZenkoSDKApiConstant::INIT_CALLBACK, 0, game);
+
+    ZenkoSDKCallbackPool& pool = ZenkoSDKCallbackPool::instance();
+    capture->Clear();
+    pool.GetCallbackById(
+            pool.GetCallbackIdByEventId(ZenkoSDKApiConstant::INIT_ON_UPDATE_TOKEN_CALLBACK))
+        ->onCommonResult(JsonAOT::Json("t0ken-SECRET"));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0]["parameter"], "t0ken-SECRET");
+    EXPECT_TRUE(capture->Contains(R"("parameter":"***")"));
+    EXPECT_FALSE(capture->Contains("t0ken-SECRET"));
+}
+
 }  // namespace

@@ -347,4 +347,27 @@ TEST(JsonUtils, LogLinesNeverShowCredentials) {
     EXPECT_FALSE(capture->Contains("SESSION-SECRET"));
 }
 
+// Broken or oddly spelled input reaches the log lines of every reading path, and the
+// library's own error texts with it.
+TEST(JsonUtils, LogLinesOfBadInputShowNoCredential) {
+    const std::string_view inputs[] = {
+        R"({"\u0073ession":"S3CR3T","Count":"x"})",
+        R"({"Name":"a","tok\u0065n":"S3CR3T","Count":[1]})",
+        R"({"session":"S3CR3T)",
+        R"({"session":"S3CR3T\u12"})",
+        R"({"token":S3CR3T})",
+        R"({"a":"{\"\\u0073ession\":\"S3CR3T\"}","Count":true})",
+    };
+    for (std::string_view input : inputs) {
+        SCOPED_TRACE(input);
+        engine::ScopedLogCapture capture;
+        (void)JsonUtils::JsonToObject<Named>(input);
+        (void)JsonUtils::JsonToObject<Named>(input, true);
+        (void)JsonUtils::JsonToObject(input, JsonAOT::JsonTypeDesc::Of<Named>());
+        (void)JsonUtils::ConvertJsonString(input);
+        EXPECT_FALSE(capture->Records().empty());
+        EXPECT_FALSE(capture->Contains("S3CR3T"));
+    }
+}
+
 }  // namespace

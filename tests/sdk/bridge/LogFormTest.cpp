@@ -3,6 +3,8 @@
 #include <google/protobuf/any.pb.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <set>
 #include <sstream>
 #include <string>
@@ -114,6 +116,107 @@ TEST(LogForm, CredentialsInJsonTextAreMasked) {
     for (const Case& c : cases) {
         EXPECT_EQ(ZenkoLogFormUtil::OfJson(c.text), c.masked) << c.text;
     }
+}
+
+// Keys are compared by the name they spell once their escapes are undone, at every level of
+// JSON held in JSON strings, and a value that never ends is masked to the end of the text.
+TEST(LogForm, CredentialsAreFoundByTheNameTheirKeysSpell) {
+    struct Case {
+        std::string_view text;
+        std::string_view masked;
+    };
+    const Case cases[] = {
+        {R"({"\u0073ession":"abc","n":1})", R"({"\u0073ession":"***","n":1})"},
+        {R"({"tok\u0065n":12})", R"({"tok\u0065n":***})"},
+        {R"({"\u0040value":"AQID"})", R"({"\u0040value":3})"},
+        {R"({"r":"{\"\\u0073ession\":\"abc\"}"})", R"({"r":"{\"\\u0073ession\":\"***\"}"})"},
+        {R"({"clie\/ntToken":"abc"})", R"({"clie\/ntToken":"abc"})"},  // spells clie/ntToken
+        {R"({"\u0074oken" : "abc", "\x":"y"})", R"({"\u0074oken" : "***", "\x":"y"})"},
+        // values that never end
+        {R"({"session":"S3CR3T)", R"({"session":"***)"},
+        {R"({"a":"{\"token\":\"S3\\\"CR3T)", R"({"a":"{\"token\":\"***)"},
+        {R"({"token":{"a":[1,{"b":"S3CR3T)", R"({"token":***)"},
+        // a bracket inside a string does not end the value
+        {R"({"token":{"a":"}","b":"S3CR3T"},"x":1})", R"({"token":***,"x":1})"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZenkoLogFormUtil::OfJson(c.text), c.masked) << c.text;
+    }
+}
+
+// The JSON library's parse errors quote the text where they stopped, without its key.
+TEST(LogForm, ParseErrorsDoNotQuoteTheTextTheyStoppedAt) {
+    const std::string_view broken[] = {
+        R"({"session":"S3CR3T)",   "{\"session\":\"S3CR3T\x01\"}", R"({"token":S3CR3T})",
+        R"({"token":"a"} S3CR3T)", R"({"token": tS3CR3T})",
+    };
+    for (std::string_view text : broken) {
+        std::string message;
+        try {
+            const nlohmann::json parsed = nlohmann::json::parse(text);
+            ADD_FAILURE() << "parsed: " << parsed.dump();
+        } catch (const nlohmann::json::parse_error& e) {
+            message = e.what();
+        }
+        ASSERT_NE(message.find("last read: '"), std::string::npos) << message;
+        const std::string masked = ZenkoLogFormUtil::OfJson("error:" + message + "\nnext line");
+        EXPECT_EQ(masked.find("S3CR3T"), std::string::npos) << masked;
+        EXPECT_NE(masked.find("last read: '***'"), std::string::npos) << masked;
+        EXPECT_TRUE(masked.ends_with("\nnext line")) << masked;
+    }
+    EXPECT_EQ(
+        ZenkoLogFormUtil::OfJson("syntax error - x; last read: '\"S3'; expected end of input"),
+        "syntax error - x; last read: '***'; expected end of input");
+}
+
+// The JSON init callbacks share one record; after the token-update callback type its parameter
+// is the token itself.
+TEST(LogForm, TheTokenUpdateRecordsParameterIsMasked) {
+    struct Case {
+        std::string_view text;
+        std::string_view masked;
+    };
+    const Case cases[] = {
+        {R"({"callbackType":"onUpdateTokenCallback","parameter":"t0k"})",
+         R"({"callbackType":"onUpdateTokenCallback","parameter":"***"})"},
+        {R"({"callbackType" : "onUpdateTokenCallback","parameter" : "t0k"})",
+         R"({"callbackType" : "onUpdateTokenCallback","parameter" : "***"})"},
+        {"{\n    \"callbackType\": \"onUpdateTokenCallback\",\n    \"parameter\": \"t0k\"\n}",
+         "{\n    \"callbackType\": \"onUpdateTokenCallback\",\n    \"parameter\": \"***\"\n}"},
+        {R"({"callbackType":4,"parameter":"t0k"})", R"({"callbackType":4,"parameter":"***"})"},
+        {R"({"x":"{\"callbackType\":\"onUpdateTokenCallback\",\"parameter\":\"t0k\"}"})",
+         R"({"x":"{\"callbackType\":\"onUpdateTokenCallback\",\"parameter\":\"***\"}"})"},
+        // other callback types, and a parameter that does not follow the type, stay
+        {R"({"callbackType":"onAuthCallback","parameter":{"age":20}})",
+         R"({"callbackType":"onAuthCallback","parameter":{"age":20}})"},
+        {R"({"callbackType":44,"parameter":1})", R"({"callbackType":44,"parameter":1})"},
+        {R"({"callbackType":"onUpdateTokenCallback","x":1,"parameter":2})",
+         R"({"callbackType":"onUpdateTokenCallback","x":1,"parameter":2})"},
+        {R"({"parameter":"p"})", R"({"parameter":"p"})"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZenkoLogFormUtil::OfJson(c.text), c.masked) << c.text;
+    }
+}
+
+// Shapes that once made the scan start again at every key: each masks in one pass over the
+// text, so these finish (the old scan needed hours for them).
+TEST(LogForm, ValuesThatNeverEndAreMaskedInOnePass) {
+    auto repeat = [](std::string_view piece, std::size_t times) {
+        std::string text;
+        text.reserve(piece.size() * times);
+        for (std::size_t i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    constexpr std::size_t kTimes = 400'000;
+    const std::string brackets = repeat(R"("token":{)", kTimes);
+    EXPECT_EQ(ZenkoLogFormUtil::OfJson(brackets), R"("token":***)");
+    const std::string nested = "{\"a\":\"" + repeat(R"(\"session\":[\"x\",)", kTimes);
+    EXPECT_EQ(ZenkoLogFormUtil::OfJson(nested), R"({"a":"\"session\":***)");
+    const std::string packed = repeat(R"("@value":{"@value":")", kTimes);
+    EXPECT_EQ(ZenkoLogFormUtil::OfJson(packed).find("AQID"), std::string::npos);
+    const std::string types = repeat(R"("callbackType":"onUpdateTokenCallback)", kTimes);
+    EXPECT_EQ(ZenkoLogFormUtil::OfJson(types), types);
 }
 
 // Every credential field of every message of the SDK schema, whatever its type.
