@@ -84,18 +84,18 @@ void BM_StepOneInHundredUpdating(benchmark::State& state) {
     StepWith(state, 100);
 }
 
-// Player::Step with no components and one frame hook in each phase (as the task loop and the
-// tween manager add), against calling the four hooks in a plain loop: running the hooks must not
-// allocate either. A frame this short is timed 100 at a time.
+// Player::Step with no components and one frame hook in each of four stages, against calling the
+// four hooks in a plain loop: running the hooks must not allocate either. A frame this short is
+// timed 100 at a time.
 void BM_StepWithFrameHooks(benchmark::State& state) {
     constexpr int kFrames = 100;
     engine::Player player;
     long calls = 0;
     std::vector<std::function<void()>> hooks;
-    for (engine::FramePhase phase :
-         {engine::FramePhase::AfterPostedWork, engine::FramePhase::AfterUpdate,
-          engine::FramePhase::AfterLateUpdate, engine::FramePhase::EndOfFrame}) {
-        player.AddFrameHook(phase, [&calls] { ++calls; });
+    for (const engine::FrameStage stage :
+         {engine::FrameStage::PostedWork, engine::FrameStage::Update,
+          engine::FrameStage::LateUpdate, engine::FrameStage::EndOfFrame}) {
+        player.AddFrameHook(stage, [&calls] { ++calls; });
         hooks.emplace_back([&calls] { ++calls; });
     }
     player.StepFrames(1);

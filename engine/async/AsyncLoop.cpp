@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "engine/async/detail/PerPlayer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/core/detail/Facility.h"
 
 namespace engine::detail {
 namespace {
@@ -43,7 +43,7 @@ double Now(TimeBase base) {
 }
 
 AsyncLoop* AsyncLoop::Current() {
-    return PerPlayer<AsyncLoop>::Get();
+    return Facility<AsyncLoop>::Get();
 }
 
 bool AsyncLoop::Closing() {
@@ -59,7 +59,6 @@ void ScheduleResume(std::coroutine_handle<> handle) {
 }
 
 AsyncLoop::~AsyncLoop() {
-    PerPlayer<AsyncLoop>::Forget(this);
     ++t_closingLoops;
     // Routines are the loop's alone: end them where they stand.
     for (std::size_t i = 0; i < m_routines.size(); ++i) EndRoutine(i);

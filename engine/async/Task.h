@@ -6,11 +6,11 @@
 //   its first real suspension (a frame wait, a delay, a semaphore someone else holds). An
 //   operation that can finish at once therefore finishes inside the call: the Task it returns
 //   has completed, and `co_await` on it goes straight on without suspending.
-// - Main thread, update phase. Every suspended coroutine is resumed by the engine on the main
-//   thread, in the update phase of Player::Step (after the components' Update, before their
-//   LateUpdate: the FramePhase::AfterUpdate hook). Something that ends during the update phase
-//   resumes its waiters in that same phase; something that ends later in the frame, in the next
-//   frame's.
+// - Main thread, Tasks stage. Every suspended coroutine is resumed by the engine on the main
+//   thread, in the Tasks stage of Player::Step (after the components' Update, before the tweens
+//   and LateUpdate: Player.h). Something that ends before or in that stage resumes its waiters in
+//   it; a tween's completion resumes them in the Tweens stage; something that ends later in the
+//   frame, in the next frame's Tasks stage.
 // - Continuations. When a task completes, the coroutine awaiting it resumes at once, handed over
 //   through a trampoline rather than a nested call, so a chain of completions of any length runs
 //   in constant stack (GCC 12 does not turn symmetric transfer into a tail call in the sanitizer

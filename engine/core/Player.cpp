@@ -13,6 +13,7 @@
 #include "engine/core/Messages.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Startup.h"
+#include "engine/core/detail/Facility.h"
 #include "engine/core/detail/LifeCycle.h"
 #include "engine/core/detail/World.h"
 
@@ -26,16 +27,30 @@ thread_local World* t_currentWorld = nullptr;
 // any order, so each one leaves the list rather than handing back a player that may be gone.
 thread_local std::vector<Player*> t_players;
 
-// Where a hook's exception came from, as a constant: hooks run every frame, and naming the place
-// must not cost a string each time.
-std::string_view HookPlace(FramePhase phase) {
-    switch (phase) {
-        case FramePhase::AfterPostedWork: return "a frame hook (AfterPostedWork)";
-        case FramePhase::AfterUpdate: return "a frame hook (AfterUpdate)";
-        case FramePhase::AfterLateUpdate: return "a frame hook (AfterLateUpdate)";
-        case FramePhase::EndOfFrame: return "a frame hook (EndOfFrame)";
-    }
-    return "a frame hook (?)";
+// The texts that name a stage's places in an exception line, as constants: they are used every
+// frame, and naming the place must not cost a string each time.
+struct StageTexts {
+    std::string_view name;
+    std::string_view hook;
+    std::string_view facility;
+};
+constexpr StageTexts kStageTexts[kFrameStageCount] = {
+    {"Time", "a frame hook (Time)", "the facility of the Time stage"},
+    {"PostedWork", "a frame hook (PostedWork)", "the facility of the PostedWork stage"},
+    {"Assets", "a frame hook (Assets)", "the facility of the Assets stage"},
+    {"FixedSteps", "a frame hook (FixedSteps)", "the facility of the FixedSteps stage"},
+    {"Update", "a frame hook (Update)", "the facility of the Update stage"},
+    {"Tasks", "a frame hook (Tasks)", "the facility of the Tasks stage"},
+    {"Tweens", "a frame hook (Tweens)", "the facility of the Tweens stage"},
+    {"LateUpdate", "a frame hook (LateUpdate)", "the facility of the LateUpdate stage"},
+    {"UI", "a frame hook (UI)", "the facility of the UI stage"},
+    {"Rendering", "a frame hook (Rendering)", "the facility of the Rendering stage"},
+    {"Destroys", "a frame hook (Destroys)", "the facility of the Destroys stage"},
+    {"EndOfFrame", "a frame hook (EndOfFrame)", "the facility of the EndOfFrame stage"},
+};
+
+const StageTexts& TextsOf(FrameStage stage) {
+    return kStageTexts[static_cast<std::size_t>(stage)];
 }
 
 template <class F>
@@ -53,6 +68,13 @@ void LogExceptions(std::string_view where, F&& run) {
 
 World* CurrentWorld() {
     return t_currentWorld;
+}
+
+void ReportFacilityClash(FrameStage stage) {
+    Log::Error(
+        std::string("Player: the ")
+            .append(TextsOf(stage).name)
+            .append(" stage already has a facility of another kind; the new one is refused"));
 }
 
 World::World(Player& owner, std::unique_ptr<Clock> frameClock)
@@ -75,21 +97,97 @@ void World::LoadSceneNow(std::string name, const std::function<void(Scene&)>& bu
     sceneLoaded.RaiseCatching({}, *activeScene);
 }
 
-void World::RunHooks(FramePhase phase) {
-    auto& list = hooks[static_cast<std::size_t>(phase)];
+void World::RunStage(FrameStage stage) {
+    TimeState& t = time;
+    switch (stage) {
+        case FrameStage::Time: {
+            const double now = clock->Now();
+            t.unscaledDeltaTime = std::max(0.0, now - t.clockAtLastFrame);
+            t.clockAtLastFrame = now;
+            t.unscaledTime += t.unscaledDeltaTime;
+            t.deltaTime = std::min(t.unscaledDeltaTime, static_cast<double>(t.maximumDeltaTime)) *
+                          static_cast<double>(t.timeScale);
+            t.time += t.deltaTime;
+            ++t.frameCount;
+            if (pendingLoad) {
+                PendingLoad load = std::move(*pendingLoad);
+                pendingLoad.reset();
+                LoadSceneNow(std::move(load.name), load.build);
+            }
+            break;
+        }
+        case FrameStage::PostedWork:
+            // The queues' lock is taken only when something waits there.
+            if (HasQueuedWork()) {
+                for (auto& work : TakePostedWork()) {
+                    if (work) LogExceptions("posted work", work);
+                }
+                for (const QueuedMessage& message : TakeQueuedMessages()) {
+                    DeliverMessage(message.objectName, message.methodName, message.text);
+                }
+            }
+            break;
+        case FrameStage::FixedSteps: {
+            LifeCycle::RunStarts(*this);
+            const double fixedStep = t.fixedDeltaTime;
+            while (t.fixedTime + fixedStep <= t.time + 1e-9) {
+                t.fixedTime += fixedStep;
+                t.inFixedStep = true;
+                LifeCycle::RunPhase(*this, Phase::FixedUpdate);
+                t.inFixedStep = false;
+            }
+            break;
+        }
+        case FrameStage::Update:
+            LifeCycle::RunStarts(*this);
+            LifeCycle::RunPhase(*this, Phase::Update);
+            break;
+        case FrameStage::LateUpdate: LifeCycle::RunPhase(*this, Phase::LateUpdate); break;
+        case FrameStage::Destroys: LifeCycle::DestroyQueued(*this); break;
+        case FrameStage::Assets:
+        case FrameStage::Tasks:
+        case FrameStage::Tweens:
+        case FrameStage::UI:
+        case FrameStage::Rendering:
+        case FrameStage::EndOfFrame: break;  // the facility's and the hooks' alone
+    }
+    const FacilityPlace& place = facilities[static_cast<std::size_t>(stage)];
+    if (place.state != nullptr) {
+        void* facility = place.state.get();
+        LogExceptions(TextsOf(stage).facility, [&] { place.run(facility); });
+    }
+    RunHooks(stage);
+}
+
+void World::RunHooks(FrameStage stage) {
+    auto& list = hooks[static_cast<std::size_t>(stage)];
     if (list.empty()) return;
     ++hookWalks;
     const std::size_t count = list.size();  // hooks added now first run next frame
     for (std::size_t i = 0; i < count; ++i) {
         FrameHook& hook = *list[i];
         if (hook.removed) continue;
-        LogExceptions(HookPlace(phase), [&] { hook.run(); });
+        LogExceptions(TextsOf(stage).hook, [&] { hook.run(); });
     }
     if (--hookWalks == 0) {
         for (auto& each : hooks) {
             std::erase_if(each, [](const std::unique_ptr<FrameHook>& h) { return h->removed; });
         }
     }
+}
+
+void World::EndFacilities() {
+    facilitiesEnding = true;
+    // Later stages first; the task loop last of all, because what the others end (a killed
+    // tween, a failed load) resumes tasks, which the loop then unwinds.
+    auto end = [this](FrameStage stage) {
+        std::shared_ptr<void> state = std::move(facilities[static_cast<std::size_t>(stage)].state);
+        state.reset();
+    };
+    for (auto stage = kFrameStages.rbegin(); stage != kFrameStages.rend(); ++stage) {
+        if (*stage != FrameStage::Tasks) end(*stage);
+    }
+    end(FrameStage::Tasks);
 }
 
 void World::DeliverQuit() {
@@ -100,6 +198,11 @@ void World::DeliverQuit() {
 }
 
 }  // namespace detail
+
+std::string_view FrameStageName(FrameStage stage) {
+    const auto index = static_cast<std::size_t>(stage);
+    return index < kFrameStageCount ? detail::kStageTexts[index].name : std::string_view("?");
+}
 
 using detail::LifeCycle;
 using detail::World;
@@ -132,6 +235,7 @@ Player::~Player() {
         LifeCycle::DestroyAllIn(*world.persistentScene);
         if (world.activeScene->rootCount() == 0) break;
     }
+    world.EndFacilities();
     // Ending a player on the wrong thread leaves that thread's players alone.
     auto& players = detail::t_players;
     const auto self = std::find(players.begin(), players.end(), this);
@@ -168,57 +272,7 @@ void Player::Step() {
         return;
     }
     world.inFrame = true;
-    detail::TimeState& t = world.time;
-
-    // 1. Time of this frame.
-    const double now = world.clock->Now();
-    t.unscaledDeltaTime = std::max(0.0, now - t.clockAtLastFrame);
-    t.clockAtLastFrame = now;
-    t.unscaledTime += t.unscaledDeltaTime;
-    t.deltaTime = std::min(t.unscaledDeltaTime, static_cast<double>(t.maximumDeltaTime)) *
-                  static_cast<double>(t.timeScale);
-    t.time += t.deltaTime;
-    ++t.frameCount;
-    if (world.pendingLoad) {
-        World::PendingLoad load = std::move(*world.pendingLoad);
-        world.pendingLoad.reset();
-        world.LoadSceneNow(std::move(load.name), load.build);
-    }
-
-    // 2. Work from other threads; the queues' lock is taken only when something waits there.
-    if (detail::HasQueuedWork()) {
-        for (auto& work : detail::TakePostedWork()) {
-            if (work) detail::LogExceptions("posted work", work);
-        }
-        for (const QueuedMessage& message : detail::TakeQueuedMessages()) {
-            DeliverMessage(message.objectName, message.methodName, message.text);
-        }
-    }
-    world.RunHooks(FramePhase::AfterPostedWork);
-
-    // 3. Fixed steps, catching up with scaled time.
-    LifeCycle::RunStarts(world);
-    const double fixedStep = t.fixedDeltaTime;
-    while (t.fixedTime + fixedStep <= t.time + 1e-9) {
-        t.fixedTime += fixedStep;
-        t.inFixedStep = true;
-        LifeCycle::RunPhase(world, detail::Phase::FixedUpdate);
-        t.inFixedStep = false;
-    }
-
-    // 4. Update, then what resumes after it.
-    LifeCycle::RunStarts(world);
-    LifeCycle::RunPhase(world, detail::Phase::Update);
-    world.RunHooks(FramePhase::AfterUpdate);
-
-    // 5. Late update.
-    LifeCycle::RunPhase(world, detail::Phase::LateUpdate);
-    world.RunHooks(FramePhase::AfterLateUpdate);
-
-    // 6. End of frame.
-    LifeCycle::DestroyQueued(world);
-    world.RunHooks(FramePhase::EndOfFrame);
-
+    for (const FrameStage stage : kFrameStages) world.RunStage(stage);
     world.inFrame = false;
     if (world.quitRequested) world.DeliverQuit();
 }
@@ -254,13 +308,13 @@ void Player::AdvanceSeconds(double seconds, double frameSeconds) {
     }
 }
 
-FrameHookId Player::AddFrameHook(FramePhase phase, std::function<void()> hook) {
+FrameHookId Player::AddFrameHook(FrameStage stage, std::function<void()> hook) {
     World& world = *m_world;
     auto entry = std::make_unique<detail::FrameHook>();
     entry->id = ++world.lastHookId;
     entry->run = std::move(hook);
     const FrameHookId id = entry->id;
-    world.hooks[static_cast<std::size_t>(phase)].push_back(std::move(entry));
+    world.hooks[static_cast<std::size_t>(stage)].push_back(std::move(entry));
     return id;
 }
 

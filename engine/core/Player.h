@@ -3,17 +3,12 @@
 //
 // Constructing a Player makes it the current one of its thread (one per thread; tests make a
 // fresh one per test), runs the start-up hooks (Startup.h), then loads the first scene. Each
-// `Step()` runs one frame, in this order:
-//
-//   1. the frame's time is read from the clock (Time.h); a scene load asked for is carried out
-//   2. posted work and queued engine messages (MainThread.h), oldest first
-//   3. hooks of FramePhase::AfterPostedWork
-//   4. fixed steps: as many as the scaled time since the last one asks for, each running
-//      FixedUpdate; the real frame time counts at most Time::maximumDeltaTime, which caps them
-//   5. Update, then hooks of FramePhase::AfterUpdate (where tasks and routines resume)
-//   6. LateUpdate, then hooks of FramePhase::AfterLateUpdate
-//   7. the destroys asked for during the frame
-//   8. hooks of FramePhase::EndOfFrame
+// `Step()` runs one frame: the stages of `FrameStage` below, in their declared order. Each stage
+// runs its own work first, then the engine facility that belongs to it (the task loop, the tween
+// manager, the asset system, the canvases, the cameras), then the frame hooks added to it, in
+// the order they were added. A facility runs in its stage however late it was first used, so the
+// order of a frame never depends on what a program touched first. docs/engine-core.md gives the
+// reason for each place.
 //
 // Components start (Start) before the fixed steps and before Update. When Application::Quit()
 // is called, every live component gets OnApplicationQuit and the player stops: `isRunning()`
@@ -24,10 +19,13 @@
 //     player.StepFrames(3);                        // three frames of 1/60 s
 //     player.AdvanceSeconds(2.0);                  // frames of 1/60 s until 2 s have passed
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Clock.h"
 
@@ -37,12 +35,46 @@ namespace detail {
 struct World;
 }
 
-enum class FramePhase : std::uint8_t {
-    AfterPostedWork = 0,
-    AfterUpdate = 1,
-    AfterLateUpdate = 2,
-    EndOfFrame = 3,
+// The stages of one frame, in the order Player::Step runs them. This list is the reference.
+enum class FrameStage : std::uint8_t {
+    // The frame's time is read from the clock (Time.h; the real frame time counts at most
+    // Time::maximumDeltaTime); a scene load asked for is carried out.
+    Time,
+    // Work posted from other threads and queued engine messages (MainThread.h), oldest first.
+    PostedWork,
+    // The asset system's operations, within the frame's time slice (engine/assets).
+    Assets,
+    // Start for what was enabled since; then as many fixed steps as the scaled time since the
+    // last one asks for, each running FixedUpdate.
+    FixedSteps,
+    // Start for what was enabled since; then Update.
+    Update,
+    // Tasks, routines and invocations by name resume (engine/async).
+    Tasks,
+    // Tweens advance by this frame's time (engine/tween).
+    Tweens,
+    // LateUpdate.
+    LateUpdate,
+    // Canvases size themselves again where the screen, their scale or their place changed, then
+    // rectangles marked for a layout rebuild are laid out (engine/ui).
+    UI,
+    // Cameras render, each image through the image effects of its camera (engine/ui).
+    Rendering,
+    // The destroys asked for during the frame.
+    Destroys,
+    // Nothing of the engine's own: hooks that want the finished frame.
+    EndOfFrame,
 };
+
+inline constexpr std::size_t kFrameStageCount = 12;
+inline constexpr std::array<FrameStage, kFrameStageCount> kFrameStages = {
+    FrameStage::Time,   FrameStage::PostedWork, FrameStage::Assets,   FrameStage::FixedSteps,
+    FrameStage::Update, FrameStage::Tasks,      FrameStage::Tweens,   FrameStage::LateUpdate,
+    FrameStage::UI,     FrameStage::Rendering,  FrameStage::Destroys, FrameStage::EndOfFrame,
+};
+
+// The enumerator's name ("PostedWork").
+std::string_view FrameStageName(FrameStage stage);
 
 using FrameHookId = std::uint64_t;
 
@@ -77,10 +109,11 @@ public:
     void AdvanceSeconds(double seconds, double frameSeconds = kDefaultFrameSeconds);
 
     // ---- Frame hooks --------------------------------------------------------------------------
-    // Runs `hook` at `phase` of every frame, in the order added, until removed. Hooks may add and
-    // remove hooks while they run; an added one first runs in the next frame. Exceptions are
-    // logged.
-    FrameHookId AddFrameHook(FramePhase phase, std::function<void()> hook);
+    // Runs `hook` in `stage` of every frame, after the stage's own work and its facility, in the
+    // order added, until removed. Hooks may add and remove hooks while they run; one added to the
+    // stage that is running first runs in the next frame. Exceptions are logged. (An engine
+    // facility takes its stage's facility place instead: engine/core/detail/Facility.h.)
+    FrameHookId AddFrameHook(FrameStage stage, std::function<void()> hook);
     // False when no hook has this id (any more).
     bool RemoveFrameHook(FrameHookId id);
 

@@ -11,13 +11,13 @@
 
 #include "engine/async/CompletionSource.h"
 #include "engine/async/detail/AsyncLoop.h"
-#include "engine/async/detail/PerPlayer.h"
 #include "engine/async/detail/TimeBase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/detail/Facility.h"
 
 namespace engine {
 namespace detail {
@@ -185,11 +185,10 @@ Task<bool> Finished(bool completed) {
 
 class TweenManager {
 public:
-    static constexpr FramePhase kFramePhase = FramePhase::AfterUpdate;
+    static constexpr FrameStage kStage = FrameStage::Tweens;
 
     TweenManager() : m_lastScaled(Now(TimeBase::Scaled)), m_lastUnscaled(Now(TimeBase::Unscaled)) {}
     ~TweenManager() {
-        PerPlayer<TweenManager>::Forget(this);
         std::vector<std::shared_ptr<Node>> tweens = std::move(m_tweens);
         for (const auto& tween : tweens) {
             if (tween->state == Node::State::Playing) Finish(*tween, Node::State::Killed);
@@ -197,7 +196,7 @@ public:
     }
 
     static TweenManager* Current(const char* operation) {
-        TweenManager* manager = PerPlayer<TweenManager>::Get();
+        TweenManager* manager = Facility<TweenManager>::Get();
         if (manager == nullptr)
             Log::Error(std::string(operation) + ": no Player runs on this thread");
         return manager;
@@ -224,7 +223,7 @@ public:
             Advance(*tween, tween->ignoreTimeScale ? unscaledStep : scaledStep);
         }
         std::erase_if(m_tweens, [](const std::shared_ptr<Node>& t) { return !Playable(*t); });
-        // Tasks awaiting a completion resume in this update phase, whichever hook ran first.
+        // Tasks awaiting a completion resume in this stage, not a frame later.
         if (AsyncLoop* loop = AsyncLoop::Current()) loop->DrainReady();
     }
 
@@ -519,7 +518,7 @@ Sequence NewSequence() {
 }
 
 int KillTweens(const Object* target, bool complete) {
-    TweenManager* manager = detail::PerPlayer<TweenManager>::Get();
+    TweenManager* manager = detail::Facility<TweenManager>::Get();
     return manager != nullptr ? manager->Kill(target, complete) : 0;
 }
 

@@ -11,13 +11,13 @@
 //     dots.Kill();                // where it stands: nothing completes
 //
 // Playing. A tween plays by itself from the frame after it was made, advanced once per frame in
-// the update phase (FramePhase::AfterUpdate) by that frame's scaled time, or unscaled time when it
-// ignores the time scale. Its clock starts at the start of the frame it was made in. A scale tween
-// reads the scale it starts from when it first plays. Loops restart: each cycle goes back to the
-// start values and plays again (a count, or -1 for endless; 0 counts as 1). A callback placed at a
-// time runs in the first frame that reaches that time (one at the start of a sequence in its first
-// frame), in order, and once per cycle. A long frame plays everything it passes over, at most 100
-// whole cycles of one tween per frame.
+// the Tweens stage (after the tasks, before LateUpdate: Player.h) by that frame's scaled time, or
+// unscaled time when it ignores the time scale. Its clock starts at the start of the frame it was
+// made in. A scale tween reads the scale it starts from when it first plays. Loops restart: each
+// cycle goes back to the start values and plays again (a count, or -1 for endless; 0 counts as 1).
+// A callback placed at a time runs in the first frame that reaches that time (one at the start of a
+// sequence in its first frame), in order, and once per cycle. A long frame plays everything it
+// passes over, at most 100 whole cycles of one tween per frame.
 //
 // Ending. A tween completes when it reaches its end: OnComplete runs and WaitForCompletion's task
 // yields true. Kill() stops it where it stands: values stay, nothing more runs, the task yields

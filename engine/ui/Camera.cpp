@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/templates/FieldVisitor.h"
+#include "engine/ui/detail/UIStages.h"
 
 namespace engine {
 
@@ -66,6 +67,14 @@ std::uint64_t Camera::Render() {
         source = destination;
     }
     return image;
+}
+
+void Camera::OnEnable() {
+    if (detail::CameraStage* stage = detail::CameraStage::Current()) stage->Add(*this);
+}
+
+void Camera::OnDisable() {
+    if (detail::CameraStage* stage = detail::CameraStage::Current()) stage->Remove(*this);
 }
 
 void Camera::VisitFields(FieldVisitor& visitor) {

@@ -1,6 +1,8 @@
 #pragma once
-// Camera: renders an image every frame (in its late update), and hands it to the image effects on
-// its object before it reaches its target.
+// Camera: renders an image every frame (in the Rendering stage, Player.h), and hands it to the
+// image effects on its object before it reaches its target. While enabled on an active object it
+// renders once per frame, after the UI stage; cameras render by depth, the lowest first, and
+// cameras of equal depth in the order they were enabled.
 //
 // Nothing is drawn: an image is a fresh number in a render texture (RenderTexture.h). With no
 // image effect the image goes straight to the target texture (or to the screen when there is
@@ -69,7 +71,8 @@ public:
 
     void VisitFields(FieldVisitor& visitor) override;
 
-    void LateUpdate() override { Render(); }
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     CameraClearFlags m_ClearFlags = CameraClearFlags::Skybox;

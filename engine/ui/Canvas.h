@@ -20,6 +20,9 @@ namespace engine {
 
 class Camera;
 class RectTransform;
+namespace detail {
+class UIStage;
+}
 
 // The engine's numbers.
 enum class RenderMode : std::int32_t {
@@ -56,6 +59,8 @@ public:
     void LateUpdate() override { DriveRootRect(); }
 
 private:
+    friend class detail::UIStage;
+
     // A root canvas in screen space sizes its rect transform to pixelRect / scaleFactor.
     void DriveRootRect();
 

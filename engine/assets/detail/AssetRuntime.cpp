@@ -5,19 +5,13 @@
 #include "engine/assets/AssetPackage.h"
 #include "engine/assets/AsyncOperation.h"
 #include "engine/async/Task.h"
-#include "engine/async/detail/PerPlayer.h"
 #include "engine/core/Log.h"
+#include "engine/core/detail/Facility.h"
 
 namespace engine::detail {
-namespace {
-thread_local int t_ending = 0;
-}
-
 AssetRuntime::AssetRuntime() = default;
 
 AssetRuntime::~AssetRuntime() {
-    PerPlayer<AssetRuntime>::Forget(this);
-    ++t_ending;
     std::vector<std::shared_ptr<AsyncOperationBase>> operations = std::move(m_running);
     operations.insert(operations.end(), m_started.begin(), m_started.end());
     m_started.clear();
@@ -30,12 +24,10 @@ AssetRuntime::~AssetRuntime() {
     operations.clear();
     defaultPackage.reset();
     packages.clear();
-    --t_ending;
 }
 
 AssetRuntime* AssetRuntime::Current() {
-    if (t_ending > 0) return nullptr;
-    return PerPlayer<AssetRuntime>::Get();
+    return Facility<AssetRuntime>::Get();
 }
 
 void AssetRuntime::Start(std::shared_ptr<AsyncOperationBase> operation) {

@@ -1,8 +1,7 @@
 #pragma once
 // Internal: the asset system of one Player: its running operations and the time slice they
-// share, its packages and the default package. Made on first use by PerPlayer
-// (engine/async/detail/PerPlayer.h), it runs in the frame phase after posted work and ends with
-// its Player.
+// share, its packages and the default package. The facility of the Assets stage (right after
+// posted work; engine/core/detail/Facility.h), made on first use; it ends with its Player.
 
 #include <chrono>
 #include <functional>
@@ -20,7 +19,7 @@ namespace engine::detail {
 
 class AssetRuntime {
 public:
-    static constexpr FramePhase kFramePhase = FramePhase::AfterPostedWork;
+    static constexpr FrameStage kStage = FrameStage::Assets;
     using SliceClock = std::function<std::chrono::nanoseconds()>;
 
     AssetRuntime();
@@ -29,7 +28,7 @@ public:
     AssetRuntime& operator=(const AssetRuntime&) = delete;
 
     // The runtime of this thread's Player, made on first use; none without a Player, and none
-    // while a runtime of this thread is ending.
+    // once its runtime is ending.
     static AssetRuntime* Current();
 
     // Calls the operation's OnStart and updates it from the next frame on.

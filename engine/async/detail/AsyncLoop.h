@@ -1,6 +1,7 @@
 #pragma once
-// Internal: the loop that resumes a Player's tasks and routines, once per frame in the update
-// phase (FramePhase::AfterUpdate). One per Player, made on first use (PerPlayer.h).
+// Internal: the loop that resumes a Player's tasks and routines, once per frame in the Tasks stage
+// (after Update, before the tweens and LateUpdate). The facility of that stage (Facility.h), made
+// on first use.
 //
 // Each frame, in this order: waits that are over (frame, time, predicate, cancellation) and
 // timers that are due; the coroutines ready to resume, until none is left (what they make ready
@@ -52,7 +53,7 @@ struct LoopWait {
 
 class AsyncLoop {
 public:
-    static constexpr FramePhase kFramePhase = FramePhase::AfterUpdate;
+    static constexpr FrameStage kStage = FrameStage::Tasks;
 
     AsyncLoop() = default;
     ~AsyncLoop();
@@ -65,10 +66,10 @@ public:
     static bool Closing();
 
     // ---- Coroutines -----------------------------------------------------------------------------
-    // Resumes `handle` in the update phase: this frame's if it has not passed yet, else the next.
+    // Resumes `handle` in the Tasks stage: this frame's if it has not passed yet, else the next.
     void Schedule(std::coroutine_handle<> handle) { m_ready.push_back(handle); }
     void AddWait(LoopWait wait) { m_waits.push_back(std::move(wait)); }
-    // Runs `fire` once `seconds` of `base` have passed, checked in the update phase; 0: not set.
+    // Runs `fire` once `seconds` of `base` have passed, checked in the Tasks stage; 0: not set.
     std::uint64_t AddTimer(TimeBase base, double seconds, std::function<void()> fire);
     void CancelTimer(std::uint64_t id);
     // Resumes what is ready now (for facilities that end waits from their own frame hooks).
@@ -83,7 +84,7 @@ public:
     void CancelInvoke(const Component* owner, const std::string* methodName);
     bool IsInvoking(const Component* owner, const std::string* methodName) const;
 
-    // The frame hook.
+    // The stage's work.
     void RunFrame();
 
 private:

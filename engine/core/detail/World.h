@@ -36,6 +36,13 @@ struct FrameHook {
     bool removed = false;
 };
 
+// The facility place of one stage (Facility.h).
+struct FacilityPlace {
+    const void* owner = nullptr;  // the class holding the place; kept after it ends
+    std::shared_ptr<void> state;  // none before first use and once ended
+    void (*run)(void*) = nullptr;
+};
+
 struct TimeState {
     double clockAtStart = 0.0;
     double clockAtLastFrame = 0.0;
@@ -75,8 +82,10 @@ struct World {
     std::vector<ObjectHandle> pendingStarts;  // components waiting for Start
     std::vector<ObjectHandle> destroyQueue;   // objects to destroy at the end of the frame
 
+    std::array<FacilityPlace, kFrameStageCount> facilities;
+    bool facilitiesEnding = false;  // set once the Player has begun to end them
     // Held by pointer so that a hook running from the list survives the list growing.
-    std::array<std::vector<std::unique_ptr<FrameHook>>, 4> hooks;
+    std::array<std::vector<std::unique_ptr<FrameHook>>, kFrameStageCount> hooks;
     FrameHookId lastHookId = 0;
     int hookWalks = 0;  // while > 0, removed hooks stay in place (indices are being walked)
 
@@ -88,7 +97,11 @@ struct World {
 
     // Loads `name` in place of the active scene now (destroying the old one's objects).
     void LoadSceneNow(std::string name, const std::function<void(Scene&)>& build);
-    void RunHooks(FramePhase phase);
+    // Runs one stage of the frame: its own work, its facility, its hooks.
+    void RunStage(FrameStage stage);
+    void RunHooks(FrameStage stage);
+    // Ends the facilities, the task loop's last.
+    void EndFacilities();
     void DeliverQuit();
 };
 

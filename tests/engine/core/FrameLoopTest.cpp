@@ -18,7 +18,7 @@
 namespace {
 
 using coretest::TakeTrace;
-using engine::FramePhase;
+using engine::FrameStage;
 using engine::SceneObject;
 using engine::Time;
 
@@ -103,15 +103,15 @@ TEST_F(FrameLoopTest, FrameHooksRunAtTheirPhasesAndCanBeRemovedWhileRunning) {
     TakeTrace();
 
     auto mark = [](const char* text) { return [text] { coretest::Trace().push_back(text); }; };
-    player.AddFrameHook(FramePhase::AfterPostedWork, mark("AfterPostedWork"));
-    player.AddFrameHook(FramePhase::AfterUpdate, mark("AfterUpdate"));
-    player.AddFrameHook(FramePhase::AfterLateUpdate, mark("AfterLateUpdate"));
-    player.AddFrameHook(FramePhase::EndOfFrame, mark("EndOfFrame"));
+    player.AddFrameHook(FrameStage::PostedWork, mark("AfterPostedWork"));
+    player.AddFrameHook(FrameStage::Update, mark("AfterUpdate"));
+    player.AddFrameHook(FrameStage::LateUpdate, mark("AfterLateUpdate"));
+    player.AddFrameHook(FrameStage::EndOfFrame, mark("EndOfFrame"));
     engine::FrameHookId once = 0;
-    once = player.AddFrameHook(FramePhase::AfterUpdate, [&] {
+    once = player.AddFrameHook(FrameStage::Update, [&] {
         coretest::Trace().push_back("once");
         EXPECT_TRUE(player.RemoveFrameHook(once));
-        player.AddFrameHook(FramePhase::AfterUpdate, mark("added while running"));
+        player.AddFrameHook(FrameStage::Update, mark("added while running"));
     });
     engine::PostToMainThread(mark("posted"));
     engine::Object::Destroy(marker);
@@ -227,18 +227,26 @@ public:
 TEST_F(FrameLoopTest, WhatThrowsInAFrameIsLoggedWithItsPlaceAndTheFrameGoesOn) {
     SceneObject::Create("Thrower")->AddComponent<Thrower>();
     struct Case {
-        FramePhase phase;
+        FrameStage stage;
         const char* line;
     };
     const Case cases[] = {
-        {FramePhase::AfterPostedWork, "Exception in a frame hook (AfterPostedWork): hook failed"},
-        {FramePhase::AfterUpdate, "Exception in a frame hook (AfterUpdate): hook failed"},
-        {FramePhase::AfterLateUpdate, "Exception in a frame hook (AfterLateUpdate): hook failed"},
-        {FramePhase::EndOfFrame, "Exception in a frame hook (EndOfFrame): hook failed"},
+        {FrameStage::Time, "Exception in a frame hook (Time): hook failed"},
+        {FrameStage::PostedWork, "Exception in a frame hook (PostedWork): hook failed"},
+        {FrameStage::Assets, "Exception in a frame hook (Assets): hook failed"},
+        {FrameStage::FixedSteps, "Exception in a frame hook (FixedSteps): hook failed"},
+        {FrameStage::Update, "Exception in a frame hook (Update): hook failed"},
+        {FrameStage::Tasks, "Exception in a frame hook (Tasks): hook failed"},
+        {FrameStage::Tweens, "Exception in a frame hook (Tweens): hook failed"},
+        {FrameStage::LateUpdate, "Exception in a frame hook (LateUpdate): hook failed"},
+        {FrameStage::UI, "Exception in a frame hook (UI): hook failed"},
+        {FrameStage::Rendering, "Exception in a frame hook (Rendering): hook failed"},
+        {FrameStage::Destroys, "Exception in a frame hook (Destroys): hook failed"},
+        {FrameStage::EndOfFrame, "Exception in a frame hook (EndOfFrame): hook failed"},
     };
     for (const Case& c : cases) {
-        player.AddFrameHook(c.phase, [] { throw std::runtime_error("hook failed"); });
-        player.AddFrameHook(c.phase, [] { coretest::Trace().push_back("next hook"); });
+        player.AddFrameHook(c.stage, [] { throw std::runtime_error("hook failed"); });
+        player.AddFrameHook(c.stage, [] { coretest::Trace().push_back("next hook"); });
     }
     engine::PostToMainThread([] { throw std::runtime_error("work failed"); });
     engine::PostToMainThread([] { coretest::Trace().push_back("next work"); });
@@ -250,9 +258,11 @@ TEST_F(FrameLoopTest, WhatThrowsInAFrameIsLoggedWithItsPlaceAndTheFrameGoesOn) {
     EXPECT_TRUE(log->Has(engine::LogLevel::Error, "Exception in posted work: work failed"));
     EXPECT_TRUE(log->Has(engine::LogLevel::Error,
                          "Exception in message Fail of Thrower on \"Thrower\": bad text"));
-    EXPECT_EQ(log->Count(engine::LogLevel::Error), 6u);
-    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"next work", "next hook", "next hook",
-                                                     "next hook", "next hook"}));
+    EXPECT_EQ(log->Count(engine::LogLevel::Error), std::size(cases) + 2);
+    // The Time stage's hooks run before the posted work; every other stage's after it.
+    std::vector<std::string> expected(std::size(cases), "next hook");
+    expected.insert(expected.begin() + 1, "next work");
+    EXPECT_EQ(TakeTrace(), expected);
 
     log->Clear();
     EXPECT_TRUE(

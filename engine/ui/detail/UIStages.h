@@ -1,0 +1,57 @@
+#pragma once
+// Internal: the facilities of the UI library in the frame (engine/core/detail/Facility.h).
+//
+// UIStage runs in the UI stage: first the canvases that asked to size themselves again, then the
+// rectangles marked for a layout rebuild (LayoutRebuild.h), so that layouts work in the canvases'
+// final sizes. CameraStage runs in the Rendering stage: every enabled camera on an active object
+// renders one image (Camera.h), by depth, cameras of equal depth in the order they were enabled.
+
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Player.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Camera;
+class Canvas;
+class RectTransform;
+}  // namespace engine
+
+namespace engine::detail {
+
+class UIStage {
+public:
+    static constexpr FrameStage kStage = FrameStage::UI;
+
+    // The stage of this thread's Player, made on first use; none without a Player.
+    static UIStage* Current();
+
+    void MarkCanvas(Canvas& canvas);
+    void MarkLayout(RectTransform& rect);
+    bool IsLayoutMarked(const RectTransform& rect) const;
+    void RunFrame();
+
+private:
+    std::vector<Ref<Canvas>> m_canvases;
+    std::vector<Ref<RectTransform>> m_layouts;  // in the order marked
+    std::unordered_set<Ref<RectTransform>> m_marked;
+    std::vector<Ref<RectTransform>> m_rebuilding;  // reused by RunFrame
+};
+
+class CameraStage {
+public:
+    static constexpr FrameStage kStage = FrameStage::Rendering;
+
+    static CameraStage* Current();
+
+    void Add(Camera& camera);
+    void Remove(const Camera& camera);
+    void RunFrame();
+
+private:
+    std::vector<Ref<Camera>> m_cameras;    // in the order they were enabled
+    std::vector<Ref<Camera>> m_rendering;  // reused by RunFrame
+};
+
+}  // namespace engine::detail
