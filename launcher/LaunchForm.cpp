@@ -87,9 +87,10 @@ void LaunchForm::Start() {
 
     StgHotfixComponent* hotfix = StgBuiltinEntry::Hotfix.Get();
     if (hotfix != nullptr) {
-        m_StatusConnection = hotfix->OnUpdateStatus.Add({this, &LaunchForm::OnUpdateHotfixStatus});
+        m_StatusConnection =
+            hotfix->OnUpdateStatus().Add({this, &LaunchForm::OnUpdateHotfixStatus});
         m_DownloadConnection =
-            hotfix->OnUpdateDownloadStatus.Add({this, &LaunchForm::OnUpdateDownloadStatus});
+            hotfix->OnUpdateDownloadStatus().Add({this, &LaunchForm::OnUpdateDownloadStatus});
     }
     StartLoadingAnim();
     LogCustomEvent("start_hotfix");

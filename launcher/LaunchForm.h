@@ -31,7 +31,7 @@
 
 #include "engine/async/Routine.h"
 #include "engine/core/Component.h"
-#include "engine/core/Delegate.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/templates/Sprite.h"

@@ -74,7 +74,7 @@ void StgHotfixComponent::SetCurrentStatus(HotfixStatus value) {
             analytics->LogCustomEvent("fail_hotfix", std::string_view(name));
         }
     }
-    OnUpdateStatus.RaiseCatching({}, value);
+    _onUpdateStatus.RaiseCatching({}, value);
 }
 
 bool StgHotfixComponent::Enter(HotfixStatus status) {
@@ -322,7 +322,7 @@ void StgHotfixComponent::OnUpdateDownloadProgress(std::int32_t totalDownloadCoun
     CurrentDownloadCount = currentDownloadCount;
     TotalDownloadSizeBytes = totalDownloadBytes;
     CurrentDownloadSizeBytes = currentDownloadBytes;
-    OnUpdateDownloadStatus.RaiseCatching({}, totalDownloadBytes, currentDownloadBytes);
+    _onUpdateDownloadStatus.RaiseCatching({}, totalDownloadBytes, currentDownloadBytes);
 }
 
 void StgHotfixComponent::EnterStatusPatchDownloaded() {

@@ -48,7 +48,7 @@
 #include "engine/assets/Services.h"
 #include "engine/async/Routine.h"
 #include "engine/core/Component.h"
-#include "engine/core/Delegate.h"
+#include "engine/core/Event.h"
 #include "engine/net/HttpClient.h"
 #include "launcher/HotfixStatus.h"
 #include "launcher/VersionInfo.h"
@@ -82,9 +82,12 @@ public:
     void SetCurrentStatus(HotfixStatus value);
 
     // Raised on every status change, inside SetCurrentStatus.
-    engine::Event<void(HotfixStatus)> OnUpdateStatus;
+    engine::Listeners<void(HotfixStatus)>& OnUpdateStatus() { return _onUpdateStatus; }
     // Raised on download progress: total bytes, bytes so far.
-    engine::Event<void(std::int64_t totalBytes, std::int64_t currentBytes)> OnUpdateDownloadStatus;
+    engine::Listeners<void(std::int64_t totalBytes, std::int64_t currentBytes)>&
+    OnUpdateDownloadStatus() {
+        return _onUpdateDownloadStatus;
+    }
 
     // ---- What the road found ------------------------------------------------------------------
     // The package version whose manifest was last updated.
@@ -172,6 +175,8 @@ private:
                           std::string_view bytes, std::string& error);
 
     HotfixStatus _currentStatus = HotfixStatus::Init;
+    engine::Event<void(HotfixStatus)> _onUpdateStatus;
+    engine::Event<void(std::int64_t totalBytes, std::int64_t currentBytes)> _onUpdateDownloadStatus;
     // The attempt under way (counted by Init), and the last one that entered Failed.
     std::uint64_t m_Attempt = 0;
     std::optional<std::uint64_t> m_FailedAttempt;

@@ -10,8 +10,8 @@
 #include "engine/ui/Canvas.h"
 #include "launcher/SafeArea.h"
 
-engine::Event<void()> UIScaler::onOrientationChange;
-engine::Event<void()> UIScaler::onResolutionChange;
+engine::Event<void()> UIScaler::s_onOrientationChange;
+engine::Event<void()> UIScaler::s_onResolutionChange;
 bool UIScaler::s_isLandscape = false;
 std::vector<engine::Ref<UIScaler>> UIScaler::s_helpers;
 bool UIScaler::s_screenChangeVarsInitialized = false;
@@ -143,7 +143,7 @@ void UIScaler::OrientationChanged() {
     s_lastOrientation = Screen::orientation();
     s_lastResolution = ScreenSize();
     s_isLandscape = IsLandscapeOrientation(s_lastOrientation);
-    onOrientationChange.RaiseCatching(nullptr);
+    s_onOrientationChange.RaiseCatching(nullptr);
 }
 
 void UIScaler::ResolutionChanged() {
@@ -151,7 +151,7 @@ void UIScaler::ResolutionChanged() {
     if (resolution == s_lastResolution) return;
     s_lastResolution = resolution;
     s_isLandscape = resolution.x > resolution.y;
-    onResolutionChange.RaiseCatching(nullptr);
+    s_onResolutionChange.RaiseCatching(nullptr);
 }
 
 void UIScaler::SafeAreaChanged() {

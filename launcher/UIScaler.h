@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Delegate.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Screen.h"
@@ -30,8 +30,8 @@ class RectTransform;
 class UIScaler : public engine::Component {
 public:
     // ---- Shared state offered to the game -----------------------------------------------------
-    static engine::Event<void()> onOrientationChange;
-    static engine::Event<void()> onResolutionChange;
+    static engine::Listeners<void()>& onOrientationChange() { return s_onOrientationChange; }
+    static engine::Listeners<void()>& onResolutionChange() { return s_onResolutionChange; }
     // Set by the last orientation or resolution change; false until one.
     static bool isLandscape() { return s_isLandscape; }
 
@@ -67,6 +67,8 @@ private:
     // The first of them, the one that watches the screen; none when there is no live instance.
     static UIScaler* FirstLiveHelper();
 
+    static engine::Event<void()> s_onOrientationChange;
+    static engine::Event<void()> s_onResolutionChange;
     static bool s_isLandscape;
     static std::vector<engine::Ref<UIScaler>> s_helpers;
     static bool s_screenChangeVarsInitialized;

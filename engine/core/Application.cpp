@@ -150,16 +150,22 @@ std::vector<std::string> Application::openedURLs() {
     return Locked([](State& s) { return s.openedURLs; });
 }
 
-Event<void()>& Application::quitting() {
+namespace {
+Event<void()>& QuittingEvent() {
     static Event<void()> event;
     return event;
+}
+}  // namespace
+
+Listeners<void()>& Application::quitting() {
+    return QuittingEvent();
 }
 
 void Application::Quit() {
     const bool first = Locked([](State& s) { return !std::exchange(s.isQuitting, true); });
     if (!first) return;
     // Every listener gets its notification even if an earlier one fails.
-    quitting().RaiseCatching(nullptr);
+    QuittingEvent().RaiseCatching(nullptr);
 }
 
 void Application::ResetForTests() {

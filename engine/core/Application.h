@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Delegate.h"
+#include "engine/core/Event.h"
 
 namespace engine {
 
@@ -143,7 +143,7 @@ public:
     static void Quit();
     // Raised once, by the first `Quit()`. The frame loop listens to stop and to tell every live
     // component; the preference store listens to save.
-    static Event<void()>& quitting();
+    static Listeners<void()>& quitting();
 
     static void ResetForTests();
 };

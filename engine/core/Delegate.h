@@ -1,5 +1,5 @@
 #pragma once
-// Delegates with an identity, and events: listener lists that tolerate change while raised.
+// Delegates: callables with an identity.
 //
 // A `Delegate<R(Args...)>` is a callable that knows what it calls, so that two delegates naming
 // the same callback compare equal and a listener list can find and remove one:
@@ -10,30 +10,23 @@
 // Member and function delegates hold no reference to their object: the subscriber removes them
 // before it goes away.
 //
-// An `Event<void(Args...)>` calls its listeners in the order they were added. `Add` first removes
-// an equal delegate, so a callback is never listed twice (it moves to the end). While the event
-// is being raised, listeners may add and remove listeners, clear the event, raise it again or
-// destroy it: a listener removed during a raise is not called later in that raise, one added is
-// first called by the next raise. `Raise` lets a listener's exception propagate to its caller and
-// calls no further listeners; `RaiseCatching` hands each exception to an error handler and goes
-// on with the next listener.
+// Storage: a member or function delegate keeps its two pointers in place. A callable of up to
+// three pointers' size that moves without throwing (a lambda capturing `this` and a reference or
+// two) is stored inside the delegate too; a larger one lives on the heap. Copying a delegate
+// copies its callable; a moved-from delegate is empty.
 //
-// Events belong to one thread (the main thread in the engine) and take no locks.
+// Events and their connections are in Event.h and Connection.h.
 
-#include <algorithm>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <functional>
-#include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
-#include <vector>
-
-#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -51,6 +44,11 @@ struct DelegateKey {
     friend bool operator==(const DelegateKey&, const DelegateKey&) = default;
 };
 
+namespace detail {
+// A number that no other delegate made from a plain callable has; its copies share it.
+std::uint64_t NextDelegateId() noexcept;
+}  // namespace detail
+
 template <class Signature>
 class Delegate;
 
@@ -58,14 +56,15 @@ template <class R, class... Args>
 class Delegate<R(Args...)> {
 public:
     // An empty delegate: false in a test, throws std::bad_function_call when called.
-    Delegate() = default;
+    Delegate() noexcept = default;
 
-    Delegate(R (*function)(Args...)) : m_kind(function ? Kind::Function : Kind::Empty) {
+    Delegate(R (*function)(Args...)) {  // NOLINT: implicit on purpose
         if (!function) return;
-        StoreBytes(function);
+        m_kind = Kind::Function;
+        StorePointer(function);
         m_type = &typeid(function);
-        m_invoke = [](const Delegate& self, Args... args) -> R {
-            return LoadBytes<R (*)(Args...)>(self)(std::forward<Args>(args)...);
+        m_invoke = [](const Delegate& self, Args&&... args) -> R {
+            return self.LoadPointer<R (*)(Args...)>()(std::forward<Args>(args)...);
         };
     }
 
@@ -94,6 +93,7 @@ public:
         Delegate(F&& callable) {  // NOLINT: implicit on purpose
         BindCallable(std::forward<F>(callable));
         m_kind = Kind::Callable;
+        m_id = detail::NextDelegateId();
     }
 
     // A callable with an explicit identity: equal to every delegate made with an equal key.
@@ -103,11 +103,27 @@ public:
         Delegate d;
         d.BindCallable(std::forward<F>(callable));
         d.m_kind = Kind::Keyed;
-        d.m_key = std::make_shared<const DelegateKey>(std::move(key));
+        d.m_key = std::move(key);
         return d;
     }
 
-    explicit operator bool() const { return m_kind != Kind::Empty; }
+    Delegate(const Delegate& other) : m_key(other.m_key) { CopyFrom(other); }
+    Delegate(Delegate&& other) noexcept : m_key(std::move(other.m_key)) { MoveFrom(other); }
+    Delegate& operator=(const Delegate& other) {
+        if (this != &other) *this = Delegate(other);
+        return *this;
+    }
+    Delegate& operator=(Delegate&& other) noexcept {
+        if (this != &other) {
+            DestroyCallable();
+            m_key = std::move(other.m_key);
+            MoveFrom(other);
+        }
+        return *this;
+    }
+    ~Delegate() { DestroyCallable(); }
+
+    explicit operator bool() const noexcept { return m_kind != Kind::Empty; }
 
     R operator()(Args... args) const {
         if (m_kind == Kind::Empty) throw std::bad_function_call();
@@ -120,292 +136,162 @@ public:
             case Kind::Empty: return true;
             case Kind::Function:
             case Kind::Member:
-                return a.m_object == b.m_object && *a.m_type == *b.m_type &&
-                       std::memcmp(a.m_bytes, b.m_bytes, sizeof a.m_bytes) == 0;
-            case Kind::Keyed: return *a.m_key == *b.m_key;
-            case Kind::Callable: return a.m_callable == b.m_callable;
+                return std::memcmp(a.m_storage, b.m_storage, sizeof a.m_storage) == 0 &&
+                       (a.m_type == b.m_type || *a.m_type == *b.m_type);
+            case Kind::Keyed: return a.m_key == b.m_key;
+            case Kind::Callable: return a.m_id == b.m_id;
         }
         return false;
     }
 
 private:
     enum class Kind : std::uint8_t { Empty, Function, Member, Keyed, Callable };
-    using Invoker = R (*)(const Delegate&, Args...);
+    enum class Op : std::uint8_t { Copy, Move, Destroy };
+    // Arguments arrive as references, so that `operator()` copies a by-value argument once.
+    using Invoker = R (*)(const Delegate&, Args&&...);
+    // Copies or moves the callable of `from` into `to`'s storage, or destroys `to`'s.
+    using Manager = void (*)(Op, Delegate& to, Delegate* from);
 
-    // Room for a function or member-function pointer, compared byte by byte for identity.
-    static constexpr std::size_t kBytes = 2 * sizeof(void*);
+    // A member delegate's storage: the object, then the member-function pointer. Compared byte by
+    // byte for identity, so it starts zeroed.
+    static constexpr std::size_t kPointerBytes = 2 * sizeof(void*);
+    static constexpr std::size_t kStorageBytes = sizeof(void*) + kPointerBytes;
+
+    template <class F>
+    static constexpr bool kStoredInPlace =
+        sizeof(F) <= kStorageBytes &&
+        alignof(F) <= alignof(void*) && std::is_nothrow_move_constructible_v<F>;
 
     template <class P>
-    void StoreBytes(P pointer) {
-        static_assert(sizeof(P) <= kBytes && std::is_trivially_copyable_v<P>);
-        std::memcpy(m_bytes, &pointer, sizeof(P));
+    void StorePointer(P pointer, const void* object = nullptr) {
+        static_assert(sizeof(P) <= kPointerBytes && std::is_trivially_copyable_v<P>);
+        std::memcpy(m_storage, &object, sizeof object);
+        std::memcpy(m_storage + sizeof(void*), &pointer, sizeof(P));
     }
     template <class P>
-    static P LoadBytes(const Delegate& self) {
+    P LoadPointer() const {
         P pointer;
-        std::memcpy(&pointer, self.m_bytes, sizeof(P));
+        std::memcpy(&pointer, m_storage + sizeof(void*), sizeof(P));
         return pointer;
+    }
+    void* LoadObject() const {
+        const void* object;
+        std::memcpy(&object, m_storage, sizeof object);
+        return const_cast<void*>(object);
     }
 
     template <class C, class M>
     void BindMember(C* object, M method) {
         if (!object || !method) return;
         m_kind = Kind::Member;
-        m_object = object;
-        StoreBytes(method);
+        StorePointer(method, object);
         m_type = &typeid(M);
-        m_invoke = [](const Delegate& self, Args... args) -> R {
-            auto* target = static_cast<C*>(const_cast<void*>(self.m_object));
-            return (target->*LoadBytes<M>(self))(std::forward<Args>(args)...);
+        m_invoke = [](const Delegate& self, Args&&... args) -> R {
+            auto* target = static_cast<C*>(self.LoadObject());
+            return (target->*self.LoadPointer<M>())(std::forward<Args>(args)...);
         };
+    }
+
+    template <class F>
+    static R Call(F& callable, Args&&... args) {
+        if constexpr (std::is_void_v<R>) {
+            std::invoke(callable, std::forward<Args>(args)...);
+        } else {
+            return std::invoke(callable, std::forward<Args>(args)...);
+        }
+    }
+
+    template <class F>
+    F* InPlace() const {
+        return std::launder(reinterpret_cast<F*>(m_storage));
+    }
+    template <class F>
+    F*& OnHeap() const {
+        return *std::launder(reinterpret_cast<F**>(m_storage));
     }
 
     template <class F>
     void BindCallable(F&& callable) {
         using Stored = std::decay_t<F>;
-        m_callable = std::make_shared<Stored>(std::forward<F>(callable));
-        m_invoke = [](const Delegate& self, Args... args) -> R {
-            return std::invoke(*static_cast<Stored*>(self.m_callable.get()),
-                               std::forward<Args>(args)...);
-        };
+        if constexpr (kStoredInPlace<Stored>) {
+            ::new (static_cast<void*>(m_storage)) Stored(std::forward<F>(callable));
+            m_invoke = [](const Delegate& self, Args&&... args) -> R {
+                return Call(*self.InPlace<Stored>(), std::forward<Args>(args)...);
+            };
+            // A trivially copyable callable (captures of pointers and references) is copied
+            // byte by byte and needs no manager.
+            if constexpr (!std::is_trivially_copyable_v<Stored>) {
+                m_manage = [](Op op, Delegate& to, Delegate* from) {
+                    switch (op) {
+                        case Op::Copy:
+                            ::new (static_cast<void*>(to.m_storage))
+                                Stored(*from->InPlace<Stored>());
+                            break;
+                        case Op::Move:
+                            ::new (static_cast<void*>(to.m_storage))
+                                Stored(std::move(*from->InPlace<Stored>()));
+                            from->InPlace<Stored>()->~Stored();
+                            break;
+                        case Op::Destroy: to.InPlace<Stored>()->~Stored(); break;
+                    }
+                };
+            }
+        } else {
+            OnHeap<Stored>() = new Stored(std::forward<F>(callable));
+            m_invoke = [](const Delegate& self, Args&&... args) -> R {
+                return Call(*self.OnHeap<Stored>(), std::forward<Args>(args)...);
+            };
+            m_manage = [](Op op, Delegate& to, Delegate* from) {
+                switch (op) {
+                    case Op::Copy: to.OnHeap<Stored>() = new Stored(*from->OnHeap<Stored>()); break;
+                    case Op::Move:
+                        to.OnHeap<Stored>() = std::exchange(from->OnHeap<Stored>(), nullptr);
+                        break;
+                    case Op::Destroy: delete to.OnHeap<Stored>(); break;
+                }
+            };
+        }
+    }
+
+    void CopyFrom(const Delegate& other) {
+        if (other.m_manage) {
+            other.m_manage(Op::Copy, *this, const_cast<Delegate*>(&other));
+        } else {
+            std::memcpy(m_storage, other.m_storage, sizeof m_storage);
+        }
+        m_kind = other.m_kind;
+        m_invoke = other.m_invoke;
+        m_manage = other.m_manage;
+        m_type = other.m_type;
+        m_id = other.m_id;
+    }
+    void MoveFrom(Delegate& other) noexcept {
+        if (other.m_manage) {
+            other.m_manage(Op::Move, *this, &other);
+        } else {
+            std::memcpy(m_storage, other.m_storage, sizeof m_storage);
+        }
+        m_kind = std::exchange(other.m_kind, Kind::Empty);
+        m_invoke = std::exchange(other.m_invoke, nullptr);
+        m_manage = std::exchange(other.m_manage, nullptr);
+        m_type = std::exchange(other.m_type, nullptr);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    void DestroyCallable() noexcept {
+        if (m_manage) m_manage(Op::Destroy, *this, nullptr);
     }
 
     Kind m_kind = Kind::Empty;
     Invoker m_invoke = nullptr;
-    // Function and member delegates: the object (null for a function), the pointer's bytes and
-    // its type, which together name the callback.
-    const void* m_object = nullptr;
-    alignas(void*) unsigned char m_bytes[kBytes] = {};
+    Manager m_manage = nullptr;  // none for pointers and trivially copyable callables
+    // Member and function delegates: the object and the pointer. Callables: the callable itself,
+    // or a pointer to it on the heap.
+    alignas(void*) mutable unsigned char m_storage[kStorageBytes] = {};
+    // Member and function delegates: the pointer's type, which with the storage names the
+    // callback. Plain callables: the identity their copies share. Keyed callables: the key.
     const std::type_info* m_type = nullptr;
-    // Callable delegates: the shared callable (its address is the identity of an unkeyed one).
-    std::shared_ptr<void> m_callable;
-    std::shared_ptr<const DelegateKey> m_key;
-};
-
-template <class Signature>
-class Event;
-
-namespace detail {
-// What a connection needs to find its listener again: the listener's id in its event.
-class EventStateBase {
-public:
-    virtual ~EventStateBase() = default;
-    virtual bool RemoveById(std::uint64_t id) = 0;
-    virtual bool ContainsId(std::uint64_t id) const = 0;
-};
-}  // namespace detail
-
-// A handle on one subscription. Copyable; does not end the subscription when dropped.
-// `Disconnect` removes that listener if it is still listed (an `Add` of an equal delegate, a
-// `Remove` or a `Clear` may have removed it already) and is harmless after the event is gone.
-class Connection {
-public:
-    Connection() = default;
-
-    bool Connected() const {
-        auto state = m_state.lock();
-        return state && state->ContainsId(m_id);
-    }
-    void Disconnect() {
-        if (auto state = m_state.lock()) state->RemoveById(m_id);
-        m_state.reset();
-    }
-
-private:
-    template <class Signature>
-    friend class Event;
-    Connection(std::weak_ptr<detail::EventStateBase> state, std::uint64_t id)
-        : m_state(std::move(state)), m_id(id) {}
-
-    std::weak_ptr<detail::EventStateBase> m_state;
     std::uint64_t m_id = 0;
-};
-
-// Ends its subscription when it goes out of scope (or is assigned another one).
-class ScopedConnection {
-public:
-    ScopedConnection() = default;
-    ScopedConnection(Connection c) : m_connection(std::move(c)) {}  // NOLINT: implicit on purpose
-    ScopedConnection(ScopedConnection&& other) noexcept
-        : m_connection(std::exchange(other.m_connection, {})) {}
-    ScopedConnection& operator=(ScopedConnection&& other) noexcept {
-        if (this != &other) {
-            m_connection.Disconnect();
-            m_connection = std::exchange(other.m_connection, {});
-        }
-        return *this;
-    }
-    ScopedConnection(const ScopedConnection&) = delete;
-    ScopedConnection& operator=(const ScopedConnection&) = delete;
-    ~ScopedConnection() { m_connection.Disconnect(); }
-
-    bool Connected() const { return m_connection.Connected(); }
-    void Disconnect() { m_connection.Disconnect(); }
-    // Gives up ownership without disconnecting.
-    Connection Release() { return std::exchange(m_connection, {}); }
-
-private:
-    Connection m_connection;
-};
-
-// Logs a listener's exception at error level; the usual handler for `RaiseCatching`.
-inline void LogListenerException(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Exception in event listener: ") + e.what());
-    } catch (...) {
-        Log::Error("Exception in event listener: unknown exception");
-    }
-}
-
-template <class... Args>
-class Event<void(Args...)> {
-public:
-    using DelegateType = Delegate<void(Args...)>;
-    using ErrorHandler = std::function<void(std::exception_ptr)>;
-
-    Event() : m_state(std::make_shared<State>()) {}
-    Event(Event&&) noexcept = default;
-    Event& operator=(Event&& other) noexcept {
-        if (this != &other) {
-            m_state->ClearAll();
-            m_state = std::move(other.m_state);
-        }
-        return *this;
-    }
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
-    // Listeners removed here are not called again, even by a raise that is under way.
-    ~Event() {
-        if (m_state) m_state->ClearAll();
-    }
-
-    // Adds `listener` at the end, first removing an equal one. An empty delegate is ignored.
-    Connection Add(DelegateType listener) {
-        if (!listener) return {};
-        State& s = Alive();
-        s.RemoveEqual(listener);
-        const std::uint64_t id = ++s.lastId;
-        s.entries.push_back({id, std::move(listener)});
-        ++s.count;
-        return Connection(m_state, id);
-    }
-
-    // Removes the listener equal to `listener`; false when none is listed.
-    bool Remove(const DelegateType& listener) { return Alive().RemoveEqual(listener); }
-
-    void Clear() { Alive().ClearAll(); }
-
-    std::size_t Count() const { return m_state ? m_state->count : 0; }
-
-    // Calls every listener in order; the first exception stops the raise and propagates.
-    void Raise(Args... args) { RaiseWith(nullptr, args...); }
-
-    // Calls every listener in order; each exception goes to `onError` (to the log when it is
-    // empty) and the raise goes on.
-    void RaiseCatching(const ErrorHandler& onError, Args... args) {
-        const ErrorHandler& handler = onError ? onError : DefaultHandler();
-        RaiseWith(&handler, args...);
-    }
-
-private:
-    struct Entry {
-        std::uint64_t id;
-        DelegateType listener;  // empty once removed during a raise
-    };
-
-    struct State final : detail::EventStateBase {
-        std::vector<Entry> entries;
-        std::size_t count = 0;  // live entries
-        std::uint64_t lastId = 0;
-        int raising = 0;  // nesting depth of raises under way: while > 0, removals
-                          // only empty entries, so that indices stay valid
-
-        void RemoveAt(std::size_t i) {
-            if (raising > 0) {
-                entries[i].listener = DelegateType();
-            } else {
-                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-            --count;
-        }
-        bool RemoveEqual(const DelegateType& listener) {
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                if (entries[i].listener && entries[i].listener == listener) {
-                    RemoveAt(i);
-                    return true;
-                }
-            }
-            return false;
-        }
-        bool RemoveById(std::uint64_t id) override {
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                if (entries[i].id == id && entries[i].listener) {
-                    RemoveAt(i);
-                    return true;
-                }
-            }
-            return false;
-        }
-        bool ContainsId(std::uint64_t id) const override {
-            return std::any_of(entries.begin(), entries.end(),
-                               [id](const Entry& e) { return e.id == id && e.listener; });
-        }
-        void ClearAll() {
-            if (raising > 0) {
-                for (auto& e : entries) e.listener = DelegateType();
-            } else {
-                entries.clear();
-            }
-            count = 0;
-        }
-        void Compact() {
-            std::erase_if(entries, [](const Entry& e) { return !e.listener; });
-        }
-    };
-
-    // A moved-from event starts afresh when used again.
-    State& Alive() {
-        if (!m_state) m_state = std::make_shared<State>();
-        return *m_state;
-    }
-
-    static const ErrorHandler& DefaultHandler() {
-        static const ErrorHandler handler = LogListenerException;
-        return handler;
-    }
-
-    void RaiseWith(const ErrorHandler* onError, Args&... args) {
-        if (!m_state) return;
-        // Keeps the listener list alive even if a listener destroys this event.
-        const std::shared_ptr<State> state = m_state;
-        struct RaiseScope {
-            State& s;
-            explicit RaiseScope(State& st) : s(st) { ++s.raising; }
-            ~RaiseScope() {
-                if (--s.raising == 0) s.Compact();
-            }
-        } scope(*state);
-
-        const std::size_t end = state->entries.size();  // later additions wait for the next raise
-        for (std::size_t i = 0; i < end; ++i) {
-            // A copy: the listener may remove itself (emptying its entry) while it runs.
-            DelegateType listener = state->entries[i].listener;
-            if (!listener) continue;
-            if (!onError) {
-                listener(args...);
-                continue;
-            }
-            try {
-                listener(args...);
-            } catch (...) {
-                (*onError)(std::current_exception());
-            }
-        }
-    }
-
-    std::shared_ptr<State> m_state;
+    DelegateKey m_key;
 };
 
 }  // namespace engine

@@ -45,7 +45,7 @@ void SceneManager::LoadScene(std::string name, std::function<void(Scene&)> build
     world->pendingLoad = detail::World::PendingLoad{std::move(name), std::move(build)};
 }
 
-Event<void(Scene&)>& SceneManager::sceneLoaded() {
+Listeners<void(Scene&)>& SceneManager::sceneLoaded() {
     if (detail::World* world = detail::CurrentWorld()) return world->sceneLoaded;
     // Without a Player there are no loads; listeners added here are never called.
     thread_local Event<void(Scene&)> none;

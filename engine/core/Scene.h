@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Delegate.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -71,7 +71,7 @@ public:
     // request before then replaces the first.
     static void LoadScene(std::string name, std::function<void(Scene&)> build = {});
     // Raised after every scene load, the first scene's included; listener exceptions are logged.
-    static Event<void(Scene&)>& sceneLoaded();
+    static Listeners<void(Scene&)>& sceneLoaded();
 };
 
 namespace detail {

@@ -268,8 +268,8 @@ TEST_F(LauncherTest, ARetryFromInsideTheFailureWaitsForTheTearDownAndGetsItsOwnP
     std::shared_ptr<engine::AssetPackage> doomed;
     bool retried = false;
     // Restarts inside the status change that reports the failure, as a listener may.
-    const engine::ScopedConnection retry =
-        Hotfix().OnUpdateStatus.Add(engine::Delegate<void(HotfixStatus)>([&](HotfixStatus status) {
+    const engine::ScopedConnection retry = Hotfix().OnUpdateStatus().Add(
+        engine::Delegate<void(HotfixStatus)>([&](HotfixStatus status) {
             if (status != HotfixStatus::Failed || retried) return;
             retried = true;
             doomed = DefaultPackage();

@@ -34,8 +34,8 @@ protected:
 
     static void Reset() {
         UIScaler::ResetForTests();
-        UIScaler::onOrientationChange.Clear();
-        UIScaler::onResolutionChange.Clear();
+        UIScaler::onOrientationChange().Clear();
+        UIScaler::onResolutionChange().Clear();
         SafeArea::Sim = SafeArea::SimDevice::iPhoneXsMax;
         Screen::ResetForTests();
         Application::ResetForTests();
@@ -236,7 +236,7 @@ struct Changes {
 
 TEST_F(ScreenAdaptationTest, OnlyTheFirstLiveInstanceWatchesTheResolution) {
     Changes changes;
-    UIScaler::onResolutionChange.Add({&changes, &Changes::Resolution});
+    UIScaler::onResolutionChange().Add({&changes, &Changes::Resolution});
     UIScaler* first = AddScaledCanvas("First");
     player.StepFrames(1);
     Screen::SetResolution(1920, 1080);
@@ -263,8 +263,8 @@ TEST_F(ScreenAdaptationTest, APhoneFollowsOrientationAndSafeAreaChanges) {
     Screen::SetResolution(1080, 2340);
     Screen::SetSafeArea({0, 90, 1080, 2160});
     Changes changes;
-    UIScaler::onOrientationChange.Add({&changes, &Changes::Orientation});
-    UIScaler::onResolutionChange.Add({&changes, &Changes::Resolution});
+    UIScaler::onOrientationChange().Add({&changes, &Changes::Orientation});
+    UIScaler::onResolutionChange().Add({&changes, &Changes::Resolution});
     UIScaler* first = AddScaledCanvas("First");
     UIScaler* second = AddScaledCanvas("Second");
     player.StepFrames(1);

@@ -11,7 +11,8 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
-#include "engine/core/Delegate.h"
+#include "engine/core/Connection.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Player.h"
 #include "engine/core/Scene.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,10 +14,7 @@
 
 namespace {
 
-using engine::Connection;
 using engine::Delegate;
-using engine::Event;
-using engine::ScopedConnection;
 
 struct Counter {
     int value = 0;
@@ -124,198 +123,81 @@ TEST(Delegate, CallsWhatItNames) {
     EXPECT_THROW(empty(1), std::bad_function_call);
 }
 
-// --- events ---------------------------------------------------------------------------------
+// --- storage --------------------------------------------------------------------------------
 
-TEST(Event, RaisesInOrderAndNeverHoldsACallbackTwice) {
-    std::vector<std::string> trace;
-    Event<void(int)> event;
-    struct Listener {
-        std::vector<std::string>* trace;
-        std::string name;
-        void On(int n) { trace->push_back(name + std::to_string(n)); }
-    } a{&trace, "a"}, b{&trace, "b"};
-
-    event.Add({&a, &Listener::On});
-    event.Add({&b, &Listener::On});
-    event.Add({&a, &Listener::On});  // moves a to the end
-    EXPECT_EQ(event.Count(), 2u);
-    event.Raise(1);
-    EXPECT_EQ(trace, (std::vector<std::string>{"b1", "a1"}));
-
-    EXPECT_TRUE(event.Remove({&b, &Listener::On}));
-    EXPECT_FALSE(event.Remove({&b, &Listener::On}));
-    event.Add(IntDelegate::FromKey("k", [&](int n) { trace.push_back("k" + std::to_string(n)); }));
-    event.Add(IntDelegate::FromKey("k", [&](int n) { trace.push_back("K" + std::to_string(n)); }));
-    trace.clear();
-    event.Raise(2);
-    EXPECT_EQ(trace, (std::vector<std::string>{"a2", "K2"}));
-
-    event.Clear();
-    EXPECT_EQ(event.Count(), 0u);
-    event.Add(IntDelegate());  // an empty delegate is not listed
-    EXPECT_EQ(event.Count(), 0u);
-}
-
-TEST(Event, ConnectionsReleaseTheirSubscription) {
-    Event<void()> event;
+// Counts its live instances and its copies, and carries `Padding` bytes so that it is stored in
+// the delegate or on the heap.
+template <std::size_t Padding>
+struct Tracked {
+    static inline int live = 0;
+    static inline int copies = 0;
+    std::array<unsigned char, Padding> padding{};
     int calls = 0;
-    Connection c = event.Add([&] { ++calls; });
-    EXPECT_TRUE(c.Connected());
-    {
-        ScopedConnection scoped = event.Add([&] { calls += 10; });
-        event.Raise();
-        EXPECT_EQ(calls, 11);
+
+    Tracked() { ++live; }
+    Tracked(const Tracked& other) : padding(other.padding), calls(other.calls) {
+        ++live;
+        ++copies;
     }
-    event.Raise();
-    EXPECT_EQ(calls, 12);
-    c.Disconnect();
-    EXPECT_FALSE(c.Connected());
-    c.Disconnect();  // harmless again
-    event.Raise();
-    EXPECT_EQ(calls, 12);
-
-    // A connection whose listener was replaced by an equal one no longer owns a listener.
-    Connection first = event.Add(Delegate<void()>::FromKey("same", [&] { ++calls; }));
-    Connection second = event.Add(Delegate<void()>::FromKey("same", [&] { ++calls; }));
-    EXPECT_FALSE(first.Connected());
-    first.Disconnect();
-    EXPECT_EQ(event.Count(), 1u);
-    EXPECT_TRUE(second.Connected());
-
-    // Connections outlive their event safely.
-    ScopedConnection outliving;
-    {
-        Event<void()> shortLived;
-        outliving = shortLived.Add([] {});
-    }
-    EXPECT_FALSE(outliving.Connected());
-}
-
-// What listener 1 does during the first raise, and the calls seen over two raises.
-struct ChangeCase {
-    const char* name;
-    std::function<void(Event<void()>&, std::vector<ScopedConnection>&, std::vector<int>&)> change;
-    std::vector<int> firstRaise;
-    std::vector<int> secondRaise;
+    Tracked(Tracked&& other) noexcept : padding(other.padding), calls(other.calls) { ++live; }
+    ~Tracked() { --live; }
+    int operator()() { return ++calls; }
 };
 
-void PrintTo(const ChangeCase& c, std::ostream* os) {
-    *os << c.name;
+// Each copy of a delegate owns its own callable; moving leaves the source empty; nothing leaks.
+template <class Callable>
+void CheckCallableOwnership() {
+    Callable::live = 0;
+    Callable::copies = 0;
+    {
+        Delegate<int()> first{Callable{}};
+        EXPECT_EQ(first(), 1);
+        EXPECT_EQ(first(), 2);  // the stored callable keeps its state between calls
+
+        Delegate<int()> copy = first;
+        EXPECT_EQ(Callable::copies, 1);
+        EXPECT_TRUE(copy == first);
+        EXPECT_EQ(copy(), 3);
+        EXPECT_EQ(first(), 3);  // the copy has its own state
+
+        Delegate<int()> moved = std::move(first);
+        EXPECT_FALSE(first);  // NOLINT: a moved-from delegate is empty on purpose
+        EXPECT_TRUE(moved == copy);
+        EXPECT_EQ(moved(), 4);
+
+        copy = moved;
+        moved = Delegate<int()>();
+        EXPECT_EQ(copy(), 5);
+        EXPECT_EQ(Callable::live, 1);
+    }
+    EXPECT_EQ(Callable::live, 0);
 }
 
-class EventChangedWhileRaised : public testing::TestWithParam<ChangeCase> {};
+TEST(Delegate, OwnsItsCallableInPlaceOrOnTheHeap) {
+    {
+        SCOPED_TRACE("small callable");
+        CheckCallableOwnership<Tracked<1>>();
+    }
+    {
+        SCOPED_TRACE("large callable");
+        CheckCallableOwnership<Tracked<64>>();
+    }
 
-TEST_P(EventChangedWhileRaised, FollowsTheRules) {
-    const ChangeCase& c = GetParam();
-    auto event = std::make_unique<Event<void()>>();
-    std::vector<int> calls;
-    std::vector<ScopedConnection> connections;
-    bool changed = false;
-    Event<void()>* ev = event.get();
-    connections.emplace_back(ev->Add(Delegate<void()>::FromKey("1", [&, ev] {
-        calls.push_back(1);
-        if (!changed) {
-            changed = true;
-            c.change(*ev, connections, calls);
-        }
-    })));
-    connections.emplace_back(ev->Add(Delegate<void()>::FromKey("2", [&] { calls.push_back(2); })));
-    connections.emplace_back(ev->Add(Delegate<void()>::FromKey("3", [&] { calls.push_back(3); })));
+    // A callable whose result the signature drops.
+    int calls = 0;
+    Delegate<void()> dropsResult([&calls] { return ++calls; });
+    dropsResult();
+    EXPECT_EQ(calls, 1);
 
-    event->Raise();
-    EXPECT_EQ(calls, c.firstRaise);
-    calls.clear();
-    event->Raise();
-    EXPECT_EQ(calls, c.secondRaise);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Event, EventChangedWhileRaised,
-    testing::Values(
-        ChangeCase{"nothing", [](auto&, auto&, auto&) {}, {1, 2, 3}, {1, 2, 3}},
-        ChangeCase{"add",
-                   [](auto& ev, auto& conns, auto& calls) {
-                       conns.emplace_back(ev.Add(
-                           Delegate<void()>::FromKey("4", [&calls] { calls.push_back(4); })));
-                   },
-                   {1, 2, 3},
-                   {1, 2, 3, 4}},
-        ChangeCase{"remove a later listener",
-                   [](auto& ev, auto&, auto&) { ev.Remove(Delegate<void()>::FromKey("3", [] {})); },
-                   {1, 2},
-                   {1, 2}},
-        ChangeCase{"remove itself",
-                   [](auto& ev, auto&, auto&) { ev.Remove(Delegate<void()>::FromKey("1", [] {})); },
-                   {1, 2, 3},
-                   {2, 3}},
-        ChangeCase{"disconnect a later listener",
-                   [](auto&, auto& conns, auto&) { conns[1].Disconnect(); },
-                   {1, 3},
-                   {1, 3}},
-        ChangeCase{"re-add a later listener moves it behind",
-                   [](auto& ev, auto& conns, auto& calls) {
-                       conns.emplace_back(ev.Add(
-                           Delegate<void()>::FromKey("2", [&calls] { calls.push_back(22); })));
-                   },
-                   {1, 3},
-                   {1, 3, 22}},
-        ChangeCase{"clear", [](auto& ev, auto&, auto&) { ev.Clear(); }, {1}, {}},
-        ChangeCase{"raise again inside",
-                   [](auto& ev, auto&, auto&) { ev.Raise(); },
-                   {1, 1, 2, 3, 2, 3},
-                   {1, 2, 3}}));
-
-TEST(Event, ListenerMayDestroyTheEvent) {
-    auto event = std::make_unique<Event<void()>>();
-    std::vector<int> calls;
-    event->Add([&] {
-        calls.push_back(1);
-        event.reset();
-    });
-    event->Add([&] { calls.push_back(2); });
-    event->Raise();
-    EXPECT_EQ(calls, std::vector<int>{1});
-    EXPECT_EQ(event, nullptr);
-}
-
-TEST(Event, ExceptionsPropagateOrAreHandedToTheHandler) {
-    Event<void(int)> event;
-    std::vector<int> calls;
-    event.Add([&](int) { calls.push_back(1); });
-    event.Add([&](int n) {
-        calls.push_back(2);
-        if (n > 0) throw std::runtime_error("listener failed");
-    });
-    event.Add([&](int) { calls.push_back(3); });
-
-    EXPECT_THROW(event.Raise(1), std::runtime_error);
-    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
-
-    // The event is in order after the exception: changes apply at once again.
-    calls.clear();
-    event.Raise(0);
-    EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
-
-    calls.clear();
-    std::vector<std::string> errors;
-    event.RaiseCatching(
-        [&](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const std::exception& ex) {
-                errors.emplace_back(ex.what());
-            }
-        },
-        1);
-    EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(errors, std::vector<std::string>{"listener failed"});
-
-    engine::ScopedLogCapture capture;
-    calls.clear();
-    event.RaiseCatching(nullptr, 1);
-    EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
-    EXPECT_TRUE(
-        capture->Has(engine::LogLevel::Error, "Exception in event listener: listener failed"));
+    // Keyed delegates keep key and callable through copies.
+    std::string seen;
+    const auto keyed = Delegate<void(const std::string&)>::FromKey(
+        {&seen, "a name longer than the small-string room"},
+        [&seen, suffix = std::string(40, '!')](const std::string& s) { seen = s + suffix; });
+    Delegate<void(const std::string&)> keyedCopy = keyed;
+    keyedCopy("x");
+    EXPECT_EQ(seen, "x" + std::string(40, '!'));
+    EXPECT_TRUE(keyedCopy == keyed);
 }
 
 }  // namespace

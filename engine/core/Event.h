@@ -1,0 +1,357 @@
+#pragma once
+// Events: listener lists that their owner raises and their subscribers change.
+//
+// The owner holds an `Event<void(Args...)>` and raises it. Subscribers get its
+// `Listeners<void(Args...)>` (an event converts to it: a class hands out
+// `Listeners<void()>& onClick()`), which adds and removes listeners but cannot raise.
+//
+// Listeners are called in the order they were added; each add returns a `Connection`
+// (Connection.h) that can end that one subscription later.
+// - `Add` first removes an equal delegate (Delegate.h), so a callback is never listed twice: it
+//   moves to the end. An empty delegate is ignored.
+// - `Append` keeps equal ones: a callback appended twice is called twice. An empty delegate is
+//   listed too (it counts and can be removed); raises skip it.
+// - `Remove(delegate)` removes the earliest equal listener, `Remove(connection)` that
+//   subscription when it is in this list; each says whether it removed one. `Clear` removes all.
+//
+// While the event is being raised, listeners may add and remove listeners (themselves included),
+// clear the event, raise it again or destroy it:
+// - a listener removed during a raise is not called later in that raise. Its callable lives on
+//   until the raise ends, so a listener that removes itself may still use what it captured;
+// - a listener added during a raise is first called by a raise that starts after every raise
+//   under way has ended (a raise nested inside a listener does not call it either);
+// - a raise calls the listeners where they are listed: it copies no delegate.
+// `Raise` lets a listener's exception propagate to its caller and calls no further listeners;
+// `RaiseCatching` hands each exception to an error handler and goes on with the next listener.
+//
+// An event nobody listens to costs a pointer: its list is made by the first add. Events belong to
+// one thread (the main thread in the engine) and take no locks.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Connection.h"
+#include "engine/core/Delegate.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace detail {
+
+template <class Signature>
+class ListenerList;
+
+template <class... Args>
+class ListenerList<void(Args...)> final : public ConnectableList {
+public:
+    using DelegateType = Delegate<void(Args...)>;
+
+    ListenerList() : self(RegisterList(this)) {}
+    ~ListenerList() override { Detach(); }
+    ListenerList(const ListenerList&) = delete;
+    ListenerList& operator=(const ListenerList&) = delete;
+
+    ListenerSlot Insert(DelegateType&& listener) {
+        const std::uint32_t index = AcquireSlot();
+        const bool later = raising > 0;
+        std::vector<Entry>& into = later ? added : entries;
+        slots[index].position = static_cast<std::uint32_t>(into.size()) | (later ? kAdded : 0u);
+        into.emplace_back(std::move(listener), index, true);
+        deferred = deferred || later;
+        ++count;
+        return {index, slots[index].generation};
+    }
+
+    bool RemoveEqual(const DelegateType& listener) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].live && entries[i].listener == listener) {
+                RemoveAt(i, false);
+                return true;
+            }
+        }
+        for (std::size_t i = 0; i < added.size(); ++i) {
+            if (added[i].listener == listener) {
+                RemoveAt(i, true);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool RemoveSlot(ListenerSlot slot) override {
+        if (!HasSlot(slot)) return false;
+        const std::uint32_t position = slots[slot.index].position;
+        RemoveAt(position & ~kAdded, (position & kAdded) != 0);
+        return true;
+    }
+
+    bool HasSlot(ListenerSlot slot) const override {
+        return (slot.generation & 1u) != 0 && slot.index < slots.size() &&
+               slots[slot.index].generation == slot.generation;
+    }
+
+    void ClearAll() {
+        for (Entry& e : entries) {
+            if (e.live) Unlist(e);
+        }
+        for (Entry& e : added) ReleaseSlot(e.slot);
+        added.clear();
+        if (raising > 0) {
+            deferred = true;
+        } else {
+            entries.clear();
+        }
+        count = 0;
+    }
+
+    // Ends every subscription and gives the table entry back: connections are stale from here on.
+    void Detach() {
+        ClearAll();
+        UnregisterList(self);
+        self = {};
+    }
+
+    // Calls `call(listener)` for every listener listed when the raise began and still listed.
+    template <class Call>
+    void Walk(Call&& call) {
+        RaiseScope scope(*this);
+        // Entries are neither moved nor freed while a raise is under way (additions wait in
+        // `added`, removals only mark), so the bound and the references stay valid.
+        const std::size_t end = entries.size();
+        for (std::size_t i = 0; i < end; ++i) {
+            const Entry& entry = entries[i];
+            if (entry.live && entry.listener) call(entry.listener);
+        }
+    }
+
+    ListHandle self;
+    std::size_t count = 0;  // listeners listed
+    int raising = 0;        // raises under way (nested ones included)
+    bool orphaned = false;  // the event went away during a raise: the outermost raise frees this
+
+private:
+    struct Entry {
+        DelegateType listener;
+        std::uint32_t slot;
+        bool live;  // false once removed during a raise, until the raise ends
+    };
+    struct SlotRecord {
+        std::uint32_t generation = 0;  // odd while a listener holds the slot
+        std::uint32_t position = 0;    // its index in `entries`, or in `added` with kAdded
+    };
+    static constexpr std::uint32_t kAdded = 1u << 31;
+
+    struct RaiseScope {
+        ListenerList& list;
+        explicit RaiseScope(ListenerList& l) : list(l) { ++list.raising; }
+        ~RaiseScope() {
+            if (--list.raising > 0) return;
+            if (list.orphaned) {
+                delete &list;
+            } else if (list.deferred) {
+                list.Settle();
+            }
+        }
+        RaiseScope(const RaiseScope&) = delete;
+        RaiseScope& operator=(const RaiseScope&) = delete;
+    };
+
+    std::uint32_t AcquireSlot() {
+        std::uint32_t index;
+        if (!freeSlots.empty()) {
+            index = freeSlots.back();
+            freeSlots.pop_back();
+        } else {
+            index = static_cast<std::uint32_t>(slots.size());
+            slots.emplace_back();
+        }
+        ++slots[index].generation;
+        return index;
+    }
+    void ReleaseSlot(std::uint32_t index) {
+        ++slots[index].generation;
+        freeSlots.push_back(index);
+    }
+    void Unlist(Entry& e) {
+        ReleaseSlot(e.slot);
+        e.live = false;
+    }
+
+    void RemoveAt(std::size_t i, bool inAdded) {
+        --count;
+        if (!inAdded && raising > 0) {
+            Unlist(entries[i]);
+            deferred = true;
+            return;
+        }
+        std::vector<Entry>& from = inAdded ? added : entries;
+        ReleaseSlot(from[i].slot);
+        from.erase(from.begin() + static_cast<std::ptrdiff_t>(i));
+        Renumber(from, i, inAdded ? kAdded : 0u);
+    }
+
+    void Renumber(const std::vector<Entry>& list, std::size_t from, std::uint32_t flag) {
+        for (std::size_t i = from; i < list.size(); ++i) {
+            if (list[i].live) slots[list[i].slot].position = static_cast<std::uint32_t>(i) | flag;
+        }
+    }
+
+    // After the last raise under way: drops the listeners removed during it and lists the ones
+    // added.
+    void Settle() {
+        std::erase_if(entries, [](const Entry& e) { return !e.live; });
+        for (Entry& e : added) entries.push_back(std::move(e));
+        added.clear();
+        Renumber(entries, 0, 0u);
+        deferred = false;
+    }
+
+    std::vector<Entry> entries;  // in call order
+    std::vector<Entry> added;    // added during a raise, in order
+    std::vector<SlotRecord> slots;
+    std::vector<std::uint32_t> freeSlots;
+    bool deferred = false;  // a raise under way left removals or additions for its end
+};
+
+}  // namespace detail
+
+// Logs a listener's exception at error level; the usual handler for `RaiseCatching`.
+inline void LogListenerException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Exception in event listener: ") + e.what());
+    } catch (...) {
+        Log::Error("Exception in event listener: unknown exception");
+    }
+}
+
+template <class Signature>
+class Listeners;
+
+template <class Signature>
+class Event;
+
+// An event's listener list as its subscribers see it: add and remove, never raise.
+template <class... Args>
+class Listeners<void(Args...)> {
+public:
+    using DelegateType = Delegate<void(Args...)>;
+
+    Listeners(const Listeners&) = delete;
+    Listeners& operator=(const Listeners&) = delete;
+
+    // Adds `listener` at the end, first removing an equal one. An empty delegate is ignored.
+    Connection Add(DelegateType listener) {
+        if (!listener) return {};
+        List& list = Made();
+        list.RemoveEqual(listener);
+        return Connect(list, std::move(listener));
+    }
+
+    // Adds `listener` at the end even when an equal one is listed.
+    Connection Append(DelegateType listener) { return Connect(Made(), std::move(listener)); }
+
+    // Removes the earliest listener equal to `listener`; false when none is listed.
+    bool Remove(const DelegateType& listener) { return m_list && m_list->RemoveEqual(listener); }
+
+    // Ends `connection`'s subscription when it is one of this list's; false otherwise.
+    bool Remove(const Connection& connection) {
+        return m_list && connection.m_list == m_list->self && m_list->RemoveSlot(connection.m_slot);
+    }
+
+    void Clear() {
+        if (m_list) m_list->ClearAll();
+    }
+
+    std::size_t Count() const { return m_list ? m_list->count : 0; }
+
+protected:
+    using List = detail::ListenerList<void(Args...)>;
+
+    Listeners() = default;
+    Listeners(Listeners&& other) noexcept : m_list(std::move(other.m_list)) {}
+    Listeners& operator=(Listeners&& other) noexcept {
+        if (this != &other) {
+            Drop();
+            m_list = std::move(other.m_list);
+        }
+        return *this;
+    }
+    // Listeners removed here are not called again, even by a raise that is under way.
+    ~Listeners() { Drop(); }
+
+    List* list() const { return m_list.get(); }
+
+private:
+    List& Made() {
+        if (!m_list) m_list = std::make_unique<List>();
+        return *m_list;
+    }
+
+    static Connection Connect(List& list, DelegateType&& listener) {
+        const detail::ListenerSlot slot = list.Insert(std::move(listener));
+        return Connection(list.self, slot);
+    }
+
+    void Drop() noexcept {
+        if (!m_list) return;
+        m_list->Detach();
+        if (m_list->raising > 0) {
+            // A listener is destroying the event it was called by: the raise frees the list.
+            m_list->orphaned = true;
+            static_cast<void>(m_list.release());
+        } else {
+            m_list.reset();
+        }
+    }
+
+    std::unique_ptr<List> m_list;
+};
+
+template <class... Args>
+class Event<void(Args...)> : public Listeners<void(Args...)> {
+public:
+    using ErrorHandler = std::function<void(std::exception_ptr)>;
+
+    Event() = default;
+    Event(Event&&) noexcept = default;
+    Event& operator=(Event&&) noexcept = default;
+    ~Event() = default;
+
+    // Calls every listener in order; the first exception stops the raise and propagates.
+    void Raise(Args... args) {
+        if (auto* list = this->list()) {
+            list->Walk([&](const typename Event::DelegateType& listener) { listener(args...); });
+        }
+    }
+
+    // Calls every listener in order; each exception goes to `onError` (to the log when it is
+    // empty) and the raise goes on.
+    void RaiseCatching(const ErrorHandler& onError, Args... args) {
+        auto* list = this->list();
+        if (list == nullptr) return;
+        const ErrorHandler& handler = onError ? onError : DefaultHandler();
+        list->Walk([&](const typename Event::DelegateType& listener) {
+            try {
+                listener(args...);
+            } catch (...) {
+                handler(std::current_exception());
+            }
+        });
+    }
+
+private:
+    static const ErrorHandler& DefaultHandler() {
+        static const ErrorHandler handler = LogListenerException;
+        return handler;
+    }
+};
+
+}  // namespace engine
