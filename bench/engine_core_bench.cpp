@@ -2,6 +2,13 @@
 // the baseline of a plain loop of virtual calls: the same components' Update() called through a
 // list of the ones that update. The gap is what the frame loop costs beyond the calls it makes.
 // "allocs/frame" counts the heap allocations of one frame (it should stay at zero).
+//
+// Events: raising an event of 10 listeners against the baseline of calling the same 10 lambdas
+// held as `std::function`s in a `std::vector` (goal: 1.5 times at most), and a subscriber adding
+// its member function beside 10 listeners and removing it through its connection, against
+// pushing a `std::function` onto such a vector and erasing it (reported only: the vector
+// searches for no equal listener and hands out no handle). "allocs/op" counts our heap
+// allocations per operation (raises make none).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +21,7 @@
 #include <vector>
 
 #include "bench/support/Compare.h"
+#include "engine/core/Event.h"
 #include "engine/core/Player.h"
 #include "engine/core/SceneObject.h"
 
@@ -107,14 +115,101 @@ void BM_StepWithFrameHooks(benchmark::State& state) {
     benchmark::DoNotOptimize(calls);
 }
 
+// ---- Events -----------------------------------------------------------------------------------
+
+constexpr int kListeners = 10;
+// Operations per measured call: one raise takes a few dozen nanoseconds.
+constexpr int kBatch = 1000;
+
+// Counts the allocations of `f` into `allocations`.
+template <class F>
+auto CountingAllocations(long& allocations, F f) {
+    return [&allocations, f]() mutable {
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        f();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    };
+}
+
+void ReportAllocationsPerOperation(benchmark::State& state, long allocations) {
+    state.counters["allocs/op"] = static_cast<double>(allocations) /
+                                  static_cast<double>(std::max<std::int64_t>(
+                                      1, static_cast<std::int64_t>(state.iterations()) * kBatch));
+}
+
+void BM_RaiseTenListeners(benchmark::State& state) {
+    long sum = 0;
+    engine::Event<void(int)> event;
+    std::vector<std::function<void(int)>> functions;
+    for (int i = 0; i < kListeners; ++i) {
+        event.Add([&sum, i](int value) { sum += value ^ i; });
+        functions.emplace_back([&sum, i](int value) { sum += value ^ i; });
+    }
+    long allocations = 0;
+    int value = 0;
+    {
+        stg::bench::Comparison compare(
+            state, {"a loop over a std::vector<std::function> of the same listeners", 1.5}, kBatch);
+        for (auto _ : state) {
+            compare.Measure(
+                CountingAllocations(allocations,
+                                    stg::bench::Repeat(kBatch, [&] { event.Raise(++value); })),
+                stg::bench::Repeat(kBatch, [&] {
+                    ++value;
+                    for (const auto& function : functions) function(value);
+                }));
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    ReportAllocationsPerOperation(state, allocations);
+}
+
+void BM_AddAndRemoveListener(benchmark::State& state) {
+    struct Subscriber {
+        long calls = 0;
+        void On(int) { ++calls; }
+    } subscriber, others[kListeners];
+    engine::Event<void(int)> event;
+    std::vector<std::function<void(int)>> functions;
+    for (Subscriber& other : others) {
+        event.Add({&other, &Subscriber::On});
+        functions.emplace_back([&other](int value) { other.On(value); });
+    }
+    long allocations = 0;
+    {
+        stg::bench::Comparison compare(
+            state, {"a push and an erase on a std::vector<std::function>"}, kBatch);
+        for (auto _ : state) {
+            compare.Measure(
+                CountingAllocations(allocations,
+                                    stg::bench::Repeat(kBatch,
+                                                       [&] {
+                                                           const engine::Connection connection =
+                                                               event.Add(
+                                                                   {&subscriber, &Subscriber::On});
+                                                           event.Remove(connection);
+                                                       })),
+                stg::bench::Repeat(kBatch, [&] {
+                    functions.emplace_back([&subscriber](int value) { subscriber.On(value); });
+                    functions.erase(functions.end() - 1);
+                }));
+        }
+    }
+    benchmark::DoNotOptimize(event.Count());
+    ReportAllocationsPerOperation(state, allocations);
+}
+
 BENCHMARK(BM_StepAllUpdating)->Apply(stg::bench::Paired)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepOneInHundredUpdating)->Apply(stg::bench::Paired)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepWithFrameHooks)->Apply(stg::bench::Paired)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaiseTenListeners)->Apply(stg::bench::Paired)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddAndRemoveListener)->Apply(stg::bench::Paired)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// Counts allocations for "allocs/frame". The heap calls sit behind functions the compiler does not
-// look into, so that it does not pair this operator new with the C library's free.
+// Counts allocations for "allocs/frame" and "allocs/op". The heap calls sit behind functions the
+// compiler does not look into, so that it does not pair this operator new with the C library's
+// free.
 [[gnu::noinline]] static void* TakeMemory(std::size_t size) {
     return std::malloc(size ? size : 1);
 }
