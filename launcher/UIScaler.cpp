@@ -123,8 +123,8 @@ void UIScaler::Awake() {
     }
 }
 
-void UIScaler::Update() {
-    // Runs every frame on every instance: only the first live one goes on.
+void UIScaler::OnScreenChanged() {
+    // Told to every instance: only the first live one goes on.
     if (FirstLiveHelper() != this) return;
     if (!engine::Application::isMobilePlatform()) {
         if (ScreenSize() != s_lastResolution) ResolutionChanged();

@@ -5,9 +5,10 @@
 // Put it on an object with a canvas. When it starts it anchors its own rect transform to the safe
 // area, in fractions of the canvas's pixel rectangle (offsets stay as they are). In landscape the
 // bottom inset is given back to the UI (a phone's home bar there covers little). Only the first
-// live instance watches the screen, once per frame; when the safe area changes, every instance is
-// re-anchored. The statics are shared by all instances: the first instance ever created records
-// the screen it started on, and the change handlers keep that record.
+// live instance watches the screen: when the engine tells of a screen change (once in a frame at
+// most, OnScreenChanged), it compares the screen with the record; when the safe area changed,
+// every instance is re-anchored. The statics are shared by all instances: the first instance ever
+// created records the screen it started on, and the change handlers keep that record.
 //
 // Watching follows the platform: on a phone, orientation and safe-area changes; elsewhere,
 // resolution changes. The events are raised after the record has been updated.
@@ -49,7 +50,7 @@ public:
 
     void Awake() override;
     void Start() override { ApplySafeArea(); }
-    void Update() override;
+    void OnScreenChanged() override;
     void OnDestroy() override;
 
     // Forgets the instances and the recorded screen; for tests, which start each case afresh.

@@ -89,6 +89,15 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
 
+    // ---- Structural notifications (LifeCycle.h) ----------------------------------------------
+    // Called by the engine only, on enabled components of active objects; the base versions do
+    // nothing.
+    virtual void OnParentChanged() {}
+    virtual void OnChildrenChanged() {}
+    virtual void OnRectDimensionsChanged() {}
+    virtual void OnCanvasHierarchyChanged() {}
+    virtual void OnScreenChanged() {}
+
     // ---- Stored fields: extension point -------------------------------------------------------
     // Names each stored field to the visitor (the template loader's); a subclass visits its base's
     // fields first. The default stores nothing.

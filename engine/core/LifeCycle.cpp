@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/detail/World.h"
@@ -27,6 +28,11 @@ std::string_view HookName(LifeCycle::Hook hook) {
         case LifeCycle::Hook::OnDisable: return "OnDisable";
         case LifeCycle::Hook::OnDestroy: return "OnDestroy";
         case LifeCycle::Hook::OnApplicationQuit: return "OnApplicationQuit";
+        case LifeCycle::Hook::OnParentChanged: return "OnParentChanged";
+        case LifeCycle::Hook::OnChildrenChanged: return "OnChildrenChanged";
+        case LifeCycle::Hook::OnRectDimensionsChanged: return "OnRectDimensionsChanged";
+        case LifeCycle::Hook::OnCanvasHierarchyChanged: return "OnCanvasHierarchyChanged";
+        case LifeCycle::Hook::OnScreenChanged: return "OnScreenChanged";
     }
     return "a hook";
 }
@@ -93,6 +99,11 @@ void LifeCycle::Call(Component& c, Hook hook) noexcept {
             case Hook::OnDisable: c.OnDisable(); break;
             case Hook::OnDestroy: c.OnDestroy(); break;
             case Hook::OnApplicationQuit: c.OnApplicationQuit(); break;
+            case Hook::OnParentChanged: c.OnParentChanged(); break;
+            case Hook::OnChildrenChanged: c.OnChildrenChanged(); break;
+            case Hook::OnRectDimensionsChanged: c.OnRectDimensionsChanged(); break;
+            case Hook::OnCanvasHierarchyChanged: c.OnCanvasHierarchyChanged(); break;
+            case Hook::OnScreenChanged: c.OnScreenChanged(); break;
         }
     } catch (const std::exception& e) {
         LogComponentException(handle, type, HookName(hook), e.what());
@@ -243,7 +254,11 @@ void LifeCycle::DestroyObject(SceneObject& o) {
     // A hook may have destroyed an ancestor, and this object with it.
     if (!self) return;
 
+    const Ref<SceneObject> parent(o.m_parent);
     o.Unlink().reset();
+    if (SceneObject* told = parent.Get(); told != nullptr && !told->m_dying) {
+        Notify(*told, Hook::OnChildrenChanged);
+    }
 }
 
 void LifeCycle::DestroyComponent(Component& c) {
@@ -344,6 +359,86 @@ void LifeCycle::DeliverQuit(World& world) {
     for (std::size_t i = 0; i < components.size(); ++i) {
         auto* c = static_cast<Component*>(components.Get(i));
         if (c != nullptr && !c->m_dying) Call(*c, Hook::OnApplicationQuit);
+    }
+}
+
+// ---- Structural notifications -----------------------------------------------------------------
+
+void LifeCycle::CollectActiveTree(SceneObject& o, HandleSnapshot& objects) {
+    if (!o.m_activeInHierarchy) return;  // nothing below an inactive object is active either
+    objects.Add(o.handle());
+    for (const auto& child : o.m_children) CollectActiveTree(*child, objects);
+}
+
+void LifeCycle::Notify(SceneObject& o, Hook hook) {
+    if (!o.m_activeInHierarchy) return;
+    HandleSnapshot components;
+    CollectComponents(o, components);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        auto* c = static_cast<Component*>(components.Get(i));
+        if (c != nullptr && c->m_owner == &o && c->m_enabledNow && !c->m_dying) Call(*c, hook);
+    }
+}
+
+void LifeCycle::NotifyObjects(const HandleSnapshot& objects, const SceneObject* root, Hook hook) {
+    const ObjectHandle rootHandle = root != nullptr ? root->handle() : ObjectHandle{};
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        auto* o = static_cast<SceneObject*>(objects.Get(i));
+        if (o == nullptr) continue;
+        if (root != nullptr) {
+            const auto* top = static_cast<SceneObject*>(ResolveHandle(rootHandle));
+            if (top == nullptr) return;                                  // the whole tree is gone
+            if (!o->transform()->IsChildOf(top->transform())) continue;  // moved out meanwhile
+        }
+        Notify(*o, hook);
+    }
+}
+
+void LifeCycle::NotifyTree(SceneObject& o, Hook hook) {
+    HandleSnapshot objects;
+    CollectActiveTree(o, objects);
+    NotifyObjects(objects, &o, hook);
+}
+
+void LifeCycle::NotifyAll(World& world, Hook hook) {
+    HandleSnapshot objects;
+    for (Scene* scene : {world.activeScene.get(), world.persistentScene.get()}) {
+        if (scene == nullptr) continue;
+        for (const auto& root : scene->m_roots) CollectActiveTree(*root, objects);
+    }
+    NotifyObjects(objects, nullptr, hook);
+}
+
+void LifeCycle::Moved(SceneObject& o, SceneObject* oldParent, const Rect* oldRect) {
+    const Ref<SceneObject> self(&o);
+    const Ref<SceneObject> from(oldParent);
+    const Ref<SceneObject> to(o.m_parent);
+    NotifyTree(o, Hook::OnParentChanged);
+    if (self && oldRect != nullptr) {
+        if (auto* rect = dynamic_cast<RectTransform*>(o.transform())) {
+            RectChanged(*rect, *oldRect, rect->rect());
+        }
+    }
+    if (self) NotifyTree(o, Hook::OnCanvasHierarchyChanged);
+    if (SceneObject* parent = from.Get()) Notify(*parent, Hook::OnChildrenChanged);
+    if (SceneObject* parent = to.Get()) Notify(*parent, Hook::OnChildrenChanged);
+}
+
+void LifeCycle::RectChanged(RectTransform& rect, const Rect& oldRect, const Rect& newRect) {
+    SceneObject& o = *rect.sceneObject();
+    if (oldRect == newRect || !o.m_activeInHierarchy) return;
+    const Ref<SceneObject> self(&o);
+    Notify(o, Hook::OnRectDimensionsChanged);
+    if (!self) return;
+    // The children's rectangles follow from this one's: each tells its own change.
+    HandleSnapshot children;
+    for (const auto& child : o.m_children) children.Add(child->handle());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        auto* child = static_cast<SceneObject*>(children.Get(i));
+        if (child == nullptr || child->m_parent != &o || !self) continue;
+        if (auto* childRect = dynamic_cast<RectTransform*>(child->transform())) {
+            RectChanged(*childRect, childRect->RectIn(oldRect), childRect->RectIn(newRect));
+        }
     }
 }
 

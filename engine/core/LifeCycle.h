@@ -32,6 +32,25 @@
 //     OnApplicationQuit  for every live component of every scene, active or not; then the player
 //                        stops (at the end of the frame when quitting from inside one)
 //
+// Structural notifications: told at once, when the change is made, to the enabled components of
+// active objects (a component that is disabled or inactive then reads the state again in its
+// OnEnable), each object's components in order:
+//     OnParentChanged         the object was moved to another parent (or to or from the scene
+//                             root): for it and every object below it, the object first
+//     OnChildrenChanged       a child was added, removed (moved away or destroyed) or moved
+//                             among its siblings: for the parent
+//     OnRectDimensionsChanged the rectangle of a rect transform changed size or pivot: for its
+//                             object, and then for each object below whose rectangle follows it
+//     OnCanvasHierarchyChanged  a canvas on or above the object was enabled or disabled, or the
+//                             object was moved to another parent: for it and every object below
+//     OnScreenChanged         the screen's size, orientation or safe area changed: for every
+//                             object, once per frame at most, in the Time stage of the next frame
+//   A move tells the moved tree first (OnParentChanged, then its new rectangle sizes, then
+//   OnCanvasHierarchyChanged), then the old parent, then the new parent (OnChildrenChanged).
+//   While a notification is told, components and objects added meanwhile do not get it, and
+//   those destroyed, disabled or moved out of the told tree meanwhile are skipped (a move tells
+//   the moved tree its own notifications).
+//
 // Exceptions thrown by any hook are caught and logged as errors naming the hook, the component's
 // type and its object's name; the walk and the frame go on. Lists walked while hooks run tolerate
 // components and objects being added, disabled, destroyed or re-parented inside the hooks.

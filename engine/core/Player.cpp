@@ -12,6 +12,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Messages.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Startup.h"
 #include "engine/core/detail/Facility.h"
 #include "engine/core/detail/LifeCycle.h"
@@ -82,6 +83,7 @@ World::World(Player& owner, std::unique_ptr<Clock> frameClock)
     if (clock == nullptr) clock = std::make_unique<VirtualClock>();
     virtualClock = dynamic_cast<VirtualClock*>(clock.get());
     time.clockAtStart = time.clockAtLastFrame = clock->Now();
+    screenChangesSeen = ScreenChangeCount();
     persistentScene.reset(new Scene("Persistent", *this, true));
 }
 
@@ -113,6 +115,10 @@ void World::RunStage(FrameStage stage) {
                 PendingLoad load = std::move(*pendingLoad);
                 pendingLoad.reset();
                 LoadSceneNow(std::move(load.name), load.build);
+            }
+            if (const std::uint64_t changes = ScreenChangeCount(); changes != screenChangesSeen) {
+                screenChangesSeen = changes;
+                LifeCycle::NotifyAll(*this, LifeCycle::Hook::OnScreenChanged);
             }
             break;
         }

@@ -38,7 +38,8 @@ struct World;
 // The stages of one frame, in the order Player::Step runs them. This list is the reference.
 enum class FrameStage : std::uint8_t {
     // The frame's time is read from the clock (Time.h; the real frame time counts at most
-    // Time::maximumDeltaTime); a scene load asked for is carried out.
+    // Time::maximumDeltaTime); a scene load asked for is carried out; a change of the screen
+    // since the last frame is told to the components (OnScreenChanged, LifeCycle.h).
     Time,
     // Work posted from other threads and queued engine messages (MainThread.h), oldest first.
     PostedWork,

@@ -1,6 +1,39 @@
 #include "engine/core/RectTransform.h"
 
+#include "engine/core/SceneObject.h"
+#include "engine/core/detail/LifeCycle.h"
+
 namespace engine {
+
+template <class F>
+void RectTransform::ChangeRect(F&& change) {
+    const SceneObject* object = sceneObject();
+    // Nobody is told on an inactive object, so nothing is measured there.
+    if (object == nullptr || !object->activeInHierarchy()) {
+        change();
+        return;
+    }
+    const Rect before = rect();
+    change();
+    const Rect after = rect();
+    if (after != before) detail::LifeCycle::RectChanged(*this, before, after);
+}
+
+void RectTransform::SetAnchorMin(Vector2 anchor) {
+    ChangeRect([&] { m_anchorMin = anchor; });
+}
+
+void RectTransform::SetAnchorMax(Vector2 anchor) {
+    ChangeRect([&] { m_anchorMax = anchor; });
+}
+
+void RectTransform::SetPivot(Vector2 pivot) {
+    ChangeRect([&] { m_pivot = pivot; });
+}
+
+void RectTransform::SetSizeDelta(Vector2 size) {
+    ChangeRect([&] { m_sizeDelta = size; });
+}
 
 Rect RectTransform::ParentRect() const {
     if (const auto* parentRect = dynamic_cast<const RectTransform*>(parent())) {
@@ -34,7 +67,7 @@ Vector2 RectTransform::offsetMin() const {
 void RectTransform::SetOffsetMin(Vector2 offset) {
     const Vector2 current = offsetMin();
     const Vector2 change{offset.x - current.x, offset.y - current.y};
-    m_sizeDelta = {m_sizeDelta.x - change.x, m_sizeDelta.y - change.y};
+    ChangeRect([&] { m_sizeDelta = {m_sizeDelta.x - change.x, m_sizeDelta.y - change.y}; });
     m_anchoredPosition = {m_anchoredPosition.x + change.x * (1.0f - m_pivot.x),
                           m_anchoredPosition.y + change.y * (1.0f - m_pivot.y)};
 }
@@ -47,13 +80,16 @@ Vector2 RectTransform::offsetMax() const {
 void RectTransform::SetOffsetMax(Vector2 offset) {
     const Vector2 current = offsetMax();
     const Vector2 change{offset.x - current.x, offset.y - current.y};
-    m_sizeDelta = {m_sizeDelta.x + change.x, m_sizeDelta.y + change.y};
+    ChangeRect([&] { m_sizeDelta = {m_sizeDelta.x + change.x, m_sizeDelta.y + change.y}; });
     m_anchoredPosition = {m_anchoredPosition.x + change.x * m_pivot.x,
                           m_anchoredPosition.y + change.y * m_pivot.y};
 }
 
 Rect RectTransform::rect() const {
-    const Rect parentRect = ParentRect();
+    return RectIn(ParentRect());
+}
+
+Rect RectTransform::RectIn(const Rect& parentRect) const {
     const float width = parentRect.width * (m_anchorMax.x - m_anchorMin.x) + m_sizeDelta.x;
     const float height = parentRect.height * (m_anchorMax.y - m_anchorMin.y) + m_sizeDelta.y;
     return {-m_pivot.x * width, -m_pivot.y * height, width, height};
@@ -61,11 +97,13 @@ Rect RectTransform::rect() const {
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     const Rect parentRect = ParentRect();
-    if (axis == Axis::Horizontal) {
-        m_sizeDelta.x = size - parentRect.width * (m_anchorMax.x - m_anchorMin.x);
-    } else {
-        m_sizeDelta.y = size - parentRect.height * (m_anchorMax.y - m_anchorMin.y);
-    }
+    ChangeRect([&] {
+        if (axis == Axis::Horizontal) {
+            m_sizeDelta.x = size - parentRect.width * (m_anchorMax.x - m_anchorMin.x);
+        } else {
+            m_sizeDelta.y = size - parentRect.height * (m_anchorMax.y - m_anchorMin.y);
+        }
+    });
 }
 
 std::array<Vector3, 4> RectTransform::GetLocalCorners() const {

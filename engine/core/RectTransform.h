@@ -10,6 +10,10 @@
 // rectangle (a parent without one counts as an empty rectangle at its origin), so resizing the
 // parent moves the child as its anchors say.
 //
+// A change of the rectangle (its size or its pivot, by any setter here or by a change of the
+// parent's rectangle) is told to the components of its object and of the objects below whose
+// rectangles follow it (OnRectDimensionsChanged, LifeCycle.h).
+//
 // A UI object (SceneObject::CreateUI) has one in place of the plain transform;
 // GetComponent<RectTransform>() finds it.
 
@@ -28,13 +32,13 @@ public:
 
     // ---- Anchors, pivot and size --------------------------------------------------------------
     Vector2 anchorMin() const { return m_anchorMin; }
-    void SetAnchorMin(Vector2 anchor) { m_anchorMin = anchor; }
+    void SetAnchorMin(Vector2 anchor);
     Vector2 anchorMax() const { return m_anchorMax; }
-    void SetAnchorMax(Vector2 anchor) { m_anchorMax = anchor; }
+    void SetAnchorMax(Vector2 anchor);
     Vector2 pivot() const { return m_pivot; }
-    void SetPivot(Vector2 pivot) { m_pivot = pivot; }
+    void SetPivot(Vector2 pivot);
     Vector2 sizeDelta() const { return m_sizeDelta; }
-    void SetSizeDelta(Vector2 size) { m_sizeDelta = size; }
+    void SetSizeDelta(Vector2 size);
 
     // ---- Position -----------------------------------------------------------------------------
     Vector2 anchoredPosition() const { return m_anchoredPosition; }
@@ -66,8 +70,15 @@ public:
     void SetLocalPosition(const Vector3& position) override;
 
 private:
+    friend struct detail::LifeCycle;
+
     // The parent's rectangle, or an empty one when the parent has none.
     Rect ParentRect() const;
+    // The rectangle this one would have in a parent rectangle of `parentRect`.
+    Rect RectIn(const Rect& parentRect) const;
+    // Runs `change`, then tells a change of the rectangle.
+    template <class F>
+    void ChangeRect(F&& change);
     // Where the pivot sits, relative to the parent's pivot, when anchoredPosition is zero.
     Vector2 AnchorReference() const;
 

@@ -50,7 +50,11 @@ SceneObject* SceneObject::Place(std::unique_ptr<SceneObject> object, Transform* 
     }
     raw->SetSceneOfTree(raw->m_scene);
     const Ref<SceneObject> placed(raw);
+    const Ref<SceneObject> parentObject(raw->m_parent);
     LifeCycle::RefreshActivation(*raw);
+    if (SceneObject* told = parentObject.Get()) {
+        LifeCycle::Notify(*told, LifeCycle::Hook::OnChildrenChanged);
+    }
     return placed.Get();
 }
 

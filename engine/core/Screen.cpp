@@ -14,6 +14,7 @@ struct State {
     std::optional<Rect> safeArea;  // none: the full screen
     float dpi = 0.0f;
     int sleepTimeout = SleepTimeout::SystemSetting;
+    std::uint64_t changes = 0;  // of what the components are told about
 };
 
 std::mutex g_mutex;
@@ -35,8 +36,10 @@ int Screen::height() {
 }
 void Screen::SetResolution(int width, int height) {
     Locked([&](State& s) {
+        if (s.width == width && s.height == height) return;
         s.width = width;
         s.height = height;
+        ++s.changes;
     });
 }
 
@@ -44,7 +47,11 @@ ScreenOrientation Screen::orientation() {
     return Locked([](State& s) { return s.orientation; });
 }
 void Screen::SetOrientation(ScreenOrientation orientation) {
-    Locked([&](State& s) { s.orientation = orientation; });
+    Locked([&](State& s) {
+        if (s.orientation == orientation) return;
+        s.orientation = orientation;
+        ++s.changes;
+    });
 }
 
 Rect Screen::safeArea() {
@@ -54,10 +61,18 @@ Rect Screen::safeArea() {
     });
 }
 void Screen::SetSafeArea(const Rect& area) {
-    Locked([&](State& s) { s.safeArea = area; });
+    Locked([&](State& s) {
+        if (s.safeArea == area) return;
+        s.safeArea = area;
+        ++s.changes;
+    });
 }
 void Screen::ResetSafeArea() {
-    Locked([](State& s) { s.safeArea.reset(); });
+    Locked([](State& s) {
+        if (!s.safeArea) return;
+        s.safeArea.reset();
+        ++s.changes;
+    });
 }
 
 float Screen::dpi() {
@@ -75,7 +90,15 @@ void Screen::SetSleepTimeout(int timeout) {
 }
 
 void Screen::ResetForTests() {
-    Locked([](State& s) { s = State{}; });
+    Locked([](State& s) {
+        const std::uint64_t changes = s.changes;
+        s = State{};
+        s.changes = changes + 1;
+    });
+}
+
+std::uint64_t detail::ScreenChangeCount() {
+    return Locked([](State& s) { return s.changes; });
 }
 
 }  // namespace engine

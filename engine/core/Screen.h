@@ -2,9 +2,12 @@
 // The device screen: size in pixels, orientation, safe area, density and sleep time-out.
 //
 // Headless, so these are settings: the launcher sets them from its settings, tests set them
-// directly, and the screen-adaptation code reads them every frame. The safe area follows the full
-// screen until it is set; a later `SetResolution` keeps an explicit safe area as it is.
-// Safe from any thread.
+// directly. The safe area follows the full screen until it is set; a later `SetResolution` keeps
+// an explicit safe area as it is. A change of the size, the orientation or the safe area is told
+// to the components in the next frame, once however many changes were made
+// (OnScreenChanged, LifeCycle.h). Safe from any thread.
+
+#include <cstdint>
 
 #include "engine/core/Math.h"
 
@@ -51,5 +54,10 @@ public:
 
     static void ResetForTests();
 };
+
+namespace detail {
+// Counts the changes of the size, orientation and safe area; the frame loop compares it.
+std::uint64_t ScreenChangeCount();
+}  // namespace detail
 
 }  // namespace engine

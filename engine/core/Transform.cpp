@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/detail/LifeCycle.h"
@@ -72,6 +73,9 @@ void Transform::SetSiblingIndex(std::size_t index) {
     } else {
         std::rotate(list->begin() + to, list->begin() + from, list->begin() + from + 1);
     }
+    if (self.m_parent != nullptr) {
+        detail::LifeCycle::Notify(*self.m_parent, detail::LifeCycle::Hook::OnChildrenChanged);
+    }
 }
 
 void Transform::SetAsLastSibling() {
@@ -127,6 +131,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Vector3 worldPosition = position();
     const Quaternion worldRotation = rotation();
     const Vector3 worldScale = lossyScale();
+    SceneObject* const oldParent = self.m_parent;
+    const auto* rectTransform = dynamic_cast<const RectTransform*>(this);
+    const Rect oldRect = rectTransform != nullptr ? rectTransform->rect() : Rect{};
 
     std::unique_ptr<SceneObject> owned = self.Unlink();
     Scene* scene = self.m_scene;
@@ -148,7 +155,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                        DivideOr(worldScale.y, parentScale.y, m_localScale.y),
                        DivideOr(worldScale.z, parentScale.z, m_localScale.z)});
     }
+    const Ref<SceneObject> moved(&self);
     detail::LifeCycle::RefreshActivation(self);
+    if (moved) {
+        detail::LifeCycle::Moved(self, oldParent, rectTransform != nullptr ? &oldRect : nullptr);
+    }
 }
 
 // ---- World values -----------------------------------------------------------------------------

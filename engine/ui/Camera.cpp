@@ -69,6 +69,22 @@ std::uint64_t Camera::Render() {
     return image;
 }
 
+void Camera::SetRect(const Rect& viewport) {
+    if (viewport == m_Rect) return;
+    m_Rect = viewport;
+    PixelRectChanged();
+}
+
+void Camera::SetTargetTexture(RenderTexture* texture) {
+    if (m_TargetTexture.Get() == texture) return;
+    m_TargetTexture = texture;
+    PixelRectChanged();
+}
+
+void Camera::PixelRectChanged() {
+    if (detail::UIStage* stage = detail::UIStage::Current()) stage->CameraChanged(*this);
+}
+
 void Camera::OnEnable() {
     if (detail::CameraStage* stage = detail::CameraStage::Current()) stage->Add(*this);
 }

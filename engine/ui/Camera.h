@@ -57,11 +57,12 @@ public:
     float depth() const { return m_Depth; }
     void SetDepth(float depth) { m_Depth = depth; }
     // The viewport, in fractions of the target: (0, 0, 1, 1) is all of it.
+    // A change of the viewport or of the target reaches the canvases shown through the camera.
     Rect rect() const { return m_Rect; }
-    void SetRect(const Rect& viewport) { m_Rect = viewport; }
+    void SetRect(const Rect& viewport);
 
     RenderTexture* targetTexture() const { return m_TargetTexture.Get(); }
-    void SetTargetTexture(RenderTexture* texture) { m_TargetTexture = texture; }
+    void SetTargetTexture(RenderTexture* texture);
 
     Rect pixelRect() const;
 
@@ -73,8 +74,12 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override { PixelRectChanged(); }
+    void OnScreenChanged() override { PixelRectChanged(); }
 
 private:
+    void PixelRectChanged();
+
     CameraClearFlags m_ClearFlags = CameraClearFlags::Skybox;
     Color m_BackgroundColor{0.0f, 0.0f, 0.0f, 1.0f};
     bool m_Orthographic = false;

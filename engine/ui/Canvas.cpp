@@ -2,13 +2,17 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
+#include "engine/core/detail/LifeCycle.h"
 #include "engine/templates/FieldVisitor.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/detail/UIStages.h"
 
 namespace engine {
 
@@ -16,8 +20,16 @@ Camera* Canvas::worldCamera() const {
     return m_Camera.Get();
 }
 
+void Canvas::SetRenderMode(RenderMode mode) {
+    if (mode == m_RenderMode) return;
+    m_RenderMode = mode;
+    MarkForUpdate();
+}
+
 void Canvas::SetWorldCamera(Camera* camera) {
+    if (m_Camera.Get() == camera) return;
     m_Camera = camera;
+    MarkForUpdate();
 }
 
 void Canvas::SetScaleFactor(float factor) {
@@ -26,7 +38,37 @@ void Canvas::SetScaleFactor(float factor) {
                    this);
         return;
     }
+    if (factor == m_ScaleFactor) return;
     m_ScaleFactor = factor;
+    MarkForUpdate();
+}
+
+void Canvas::OnEnable() {
+    if (detail::UIStage* stage = detail::UIStage::Current()) stage->AddCanvas(*this);
+    DriveRootRect();
+    detail::LifeCycle::NotifyTree(*sceneObject(),
+                                  detail::LifeCycle::Hook::OnCanvasHierarchyChanged);
+}
+
+void Canvas::OnDisable() {
+    if (detail::UIStage* stage = detail::UIStage::Current()) stage->RemoveCanvas(*this);
+    detail::LifeCycle::NotifyTree(*sceneObject(),
+                                  detail::LifeCycle::Hook::OnCanvasHierarchyChanged);
+}
+
+void Canvas::MarkForUpdate() {
+    if (m_updating || !isActiveAndEnabled()) return;
+    if (detail::UIStage* stage = detail::UIStage::Current()) stage->MarkCanvas(*this);
+}
+
+void Canvas::UpdateCanvas() {
+    m_updating = true;
+    const Ref<Canvas> self(this);
+    for (CanvasScaler* scaler : GetComponents<CanvasScaler>()) {
+        if (scaler->isActiveAndEnabled()) scaler->Handle();
+    }
+    if (self) DriveRootRect();
+    if (self) m_updating = false;
 }
 
 namespace {
@@ -81,7 +123,11 @@ void Canvas::DriveRootRect() {
     auto* rect = GetComponent<RectTransform>();
     if (rect == nullptr) return;
     const Rect pixels = pixelRect();
+    const Ref<Canvas> self(this);
+    const bool updating = std::exchange(m_updating, true);
     rect->SetSizeDelta({pixels.width / m_ScaleFactor, pixels.height / m_ScaleFactor});
+    if (!self) return;  // destroyed by what the new size was told to
+    m_updating = updating;
     rect->SetLocalScale({m_ScaleFactor, m_ScaleFactor, m_ScaleFactor});
 }
 

@@ -7,6 +7,13 @@
 // transform the size of the screen in canvas units (pixels divided by the scale factor), as a
 // laid-out UI expects. A nested canvas takes its pixel rectangle from its root.
 //
+// A root canvas sizes its rectangle when it is enabled, and again in the UI stage of a frame
+// (Player.h) after anything it depends on changed: the screen, its place among the canvases, its
+// mode, camera or scale factor, the viewport of its camera, or its rectangle set by someone else.
+// Before it sizes itself, the enabled canvas scalers on its object work its scale factor out
+// (CanvasScaler.h). Enabling or disabling a canvas tells its object and everything below it
+// (OnCanvasHierarchyChanged, LifeCycle.h).
+//
 // A canvas lives on a UI object (SceneObject::CreateUI); on a plain object it has no rect transform
 // to size and does nothing but answer. Main thread only.
 
@@ -34,7 +41,7 @@ enum class RenderMode : std::int32_t {
 class Canvas : public Component {
 public:
     RenderMode renderMode() const { return m_RenderMode; }
-    void SetRenderMode(RenderMode mode) { m_RenderMode = mode; }
+    void SetRenderMode(RenderMode mode);
     // The camera of a ScreenSpaceCamera canvas; none renders it like an overlay.
     Camera* worldCamera() const;
     void SetWorldCamera(Camera* camera);
@@ -55,18 +62,27 @@ public:
 
     void VisitFields(FieldVisitor& visitor) override;
 
-    void OnEnable() override { DriveRootRect(); }
-    void LateUpdate() override { DriveRootRect(); }
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnScreenChanged() override { MarkForUpdate(); }
+    void OnCanvasHierarchyChanged() override { MarkForUpdate(); }
+    void OnRectDimensionsChanged() override { MarkForUpdate(); }
+
+    // Asks for an update in this frame's UI stage (the next frame's once it has passed).
+    void MarkForUpdate();
 
 private:
     friend class detail::UIStage;
 
+    // The UI stage's work: the scalers on this object, then the rectangle.
+    void UpdateCanvas();
     // A root canvas in screen space sizes its rect transform to pixelRect / scaleFactor.
     void DriveRootRect();
 
     RenderMode m_RenderMode = RenderMode::ScreenSpaceOverlay;
     Ref<Camera> m_Camera;
     float m_ScaleFactor = 1.0f;
+    bool m_updating = false;  // what it changes itself while updating asks for no update
 };
 
 }  // namespace engine

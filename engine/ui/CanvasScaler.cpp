@@ -39,6 +39,11 @@ void CanvasScaler::Handle() {
     }
 }
 
+void CanvasScaler::SettingChanged() {
+    if (!isActiveAndEnabled()) return;
+    if (Canvas* canvas = GetComponent<Canvas>()) canvas->MarkForUpdate();
+}
+
 void CanvasScaler::VisitFields(FieldVisitor& visitor) {
     Component::VisitFields(visitor);
     visitor.Field("m_UiScaleMode", m_UiScaleMode);

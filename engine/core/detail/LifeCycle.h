@@ -10,8 +10,10 @@
 #include "engine/core/Object.h"
 
 namespace engine {
+class RectTransform;
 class Scene;
 class SceneObject;
+struct Rect;
 }  // namespace engine
 
 namespace engine::detail {
@@ -57,6 +59,11 @@ struct LifeCycle {
         OnDisable,
         OnDestroy,
         OnApplicationQuit,
+        OnParentChanged,
+        OnChildrenChanged,
+        OnRectDimensionsChanged,
+        OnCanvasHierarchyChanged,
+        OnScreenChanged,
     };
 
     // Runs one hook; an exception is caught and logged.
@@ -82,6 +89,19 @@ struct LifeCycle {
     static void RunPhase(World& world, Phase phase);
     static void DeliverQuit(World& world);
 
+    // ---- Structural notifications -------------------------------------------------------------
+    // Tells `hook` to the enabled components of `object`.
+    static void Notify(SceneObject& object, Hook hook);
+    // The same for `object` and every object below it, the object first, depth first.
+    static void NotifyTree(SceneObject& object, Hook hook);
+    // The same for every object of the world's scenes.
+    static void NotifyAll(World& world, Hook hook);
+    // After `object` moved from `oldParent` (none: a scene root); `oldRect` is the rectangle
+    // its rect transform had there.
+    static void Moved(SceneObject& object, SceneObject* oldParent, const Rect* oldRect);
+    // After a rect transform's rectangle went from `oldRect` to `newRect`.
+    static void RectChanged(RectTransform& rect, const Rect& oldRect, const Rect& newRect);
+
 private:
     static void BringUp(Component& component);
     static void Enable(Component& component);
@@ -90,6 +110,10 @@ private:
     static void RemoveFromPhases(Component& component);
     static void CollectSubtree(SceneObject& object, HandleSnapshot& objects);
     static void CollectComponents(SceneObject& object, HandleSnapshot& components);
+    static void CollectActiveTree(SceneObject& object, HandleSnapshot& objects);
+    // Tells `hook` to the components of the objects in `objects` that still lie in the tree of
+    // `root` (none: wherever they are).
+    static void NotifyObjects(const HandleSnapshot& objects, const SceneObject* root, Hook hook);
 };
 
 }  // namespace engine::detail

@@ -91,6 +91,7 @@ struct World {
     int hookWalks = 0;  // while > 0, removed hooks stay in place (indices are being walked)
 
     TimeState time;
+    std::uint64_t screenChangesSeen = 0;  // Screen's change count when last told
     bool running = true;
     bool inFrame = false;
     bool quitRequested = false;

@@ -72,6 +72,28 @@ UIStage* UIStage::Current() {
     return Facility<UIStage>::Get();
 }
 
+void UIStage::AddCanvas(Canvas& canvas) {
+    const Ref<Canvas> ref(&canvas);
+    if (std::find(m_enabled.begin(), m_enabled.end(), ref) == m_enabled.end()) {
+        m_enabled.push_back(ref);
+    }
+}
+
+void UIStage::RemoveCanvas(const Canvas& canvas) {
+    const Ref<Canvas> ref(const_cast<Canvas*>(&canvas));
+    std::erase_if(m_enabled, [&](const Ref<Canvas>& each) { return each == ref || !each; });
+}
+
+void UIStage::CameraChanged(const Camera& camera) {
+    for (const Ref<Canvas>& each : m_enabled) {
+        Canvas* canvas = each.Get();
+        if (canvas != nullptr && canvas->renderMode() == RenderMode::ScreenSpaceCamera &&
+            canvas->worldCamera() == &camera) {
+            MarkCanvas(*canvas);
+        }
+    }
+}
+
 void UIStage::MarkCanvas(Canvas& canvas) {
     const Ref<Canvas> ref(&canvas);
     if (std::find(m_canvases.begin(), m_canvases.end(), ref) == m_canvases.end()) {
@@ -89,14 +111,15 @@ bool UIStage::IsLayoutMarked(const RectTransform& rect) const {
 }
 
 void UIStage::RunFrame() {
-    // Canvases first: sizing one may mark layouts, which then go in this frame's rebuilds.
-    while (!m_canvases.empty()) {
+    // Canvases first: sizing one may mark layouts, which then go in this frame's rebuilds. What
+    // the updates mark again (a canvas inside another that was sized) gets a few more rounds.
+    for (int round = 0; round < 4 && !m_canvases.empty(); ++round) {
         std::vector<Ref<Canvas>> canvases = std::move(m_canvases);
         m_canvases.clear();
         for (const Ref<Canvas>& each : canvases) {
             Canvas* canvas = each.Get();
             if (canvas == nullptr || !canvas->isActiveAndEnabled()) continue;
-            CallLogged(*canvas, "the canvas update", [canvas] { canvas->DriveRootRect(); });
+            CallLogged(*canvas, "the canvas update", [canvas] { canvas->UpdateCanvas(); });
         }
     }
     if (m_layouts.empty()) return;

@@ -3,8 +3,10 @@
 //
 // UIStage runs in the UI stage: first the canvases that asked to size themselves again, then the
 // rectangles marked for a layout rebuild (LayoutRebuild.h), so that layouts work in the canvases'
-// final sizes. CameraStage runs in the Rendering stage: every enabled camera on an active object
-// renders one image (Camera.h), by depth, cameras of equal depth in the order they were enabled.
+// final sizes. It knows the enabled canvases, so that a camera's change reaches the canvases
+// that show through it. CameraStage runs in the Rendering stage: every enabled camera on an active
+// object renders one image (Camera.h), by depth, cameras of equal depth in the order they were
+// enabled.
 
 #include <unordered_set>
 #include <vector>
@@ -27,13 +29,18 @@ public:
     // The stage of this thread's Player, made on first use; none without a Player.
     static UIStage* Current();
 
+    void AddCanvas(Canvas& canvas);
+    void RemoveCanvas(const Canvas& canvas);
     void MarkCanvas(Canvas& canvas);
+    // Marks the enabled canvases in camera space that show through `camera`.
+    void CameraChanged(const Camera& camera);
     void MarkLayout(RectTransform& rect);
     bool IsLayoutMarked(const RectTransform& rect) const;
     void RunFrame();
 
 private:
-    std::vector<Ref<Canvas>> m_canvases;
+    std::vector<Ref<Canvas>> m_enabled;         // the enabled canvases
+    std::vector<Ref<Canvas>> m_canvases;        // those waiting for an update
     std::vector<Ref<RectTransform>> m_layouts;  // in the order marked
     std::unordered_set<Ref<RectTransform>> m_marked;
     std::vector<Ref<RectTransform>> m_rebuilding;  // reused by RunFrame

@@ -111,6 +111,70 @@ TEST_F(CanvasTest, ScaleFactorFromTheScreenAndTheDesignResolution) {
     }
 }
 
+// Counts the screen changes it is told.
+class CountingCanvas : public Canvas {
+public:
+    void OnScreenChanged() override {
+        ++screenChanges;
+        Canvas::OnScreenChanged();
+    }
+    int screenChanges = 0;
+};
+
+TEST_F(CanvasTest, AScreenChangeReachesACanvasOnceInAFrameAndItsScalerFollows) {
+    Screen::SetResolution(1080, 1920);
+    SceneObject* root = SceneObject::CreateUI("Root");
+    auto* canvas = root->AddComponent<CountingCanvas>();
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution({1080.0f, 1920.0f});
+    auto* rect = root->GetComponent<engine::RectTransform>();
+    player.StepFrames(1);  // tells the fixture's reset of the screen
+    canvas->screenChanges = 0;
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1.0f);
+
+    // Three changes in one frame are told once, at the start of the next.
+    Screen::SetResolution(540, 960);
+    Screen::SetOrientation(engine::ScreenOrientation::PortraitUpsideDown);
+    Screen::SetSafeArea({0.0f, 40.0f, 540.0f, 880.0f});
+    EXPECT_EQ(rect->sizeDelta(), Vector2(1080.0f, 1920.0f));
+    player.StepFrames(1);
+    EXPECT_EQ(canvas->screenChanges, 1);
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
+    EXPECT_EQ(rect->sizeDelta(), Vector2(1080.0f, 1920.0f));  // 540 x 960 pixels at 0.5
+    EXPECT_FLOAT_EQ(rect->localScale().x, 0.5f);
+
+    player.StepFrames(2);
+    EXPECT_EQ(canvas->screenChanges, 1);
+}
+
+TEST_F(CanvasTest, ACameraCanvasFollowsItsCamerasViewport) {
+    Screen::SetResolution(1000, 500);
+    auto* camera = SceneObject::Create("UICamera")->AddComponent<engine::Camera>();
+    SceneObject* root = SceneObject::CreateUI("Root");
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->SetRenderMode(RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(camera);
+    auto* rect = root->GetComponent<engine::RectTransform>();
+    player.StepFrames(1);
+    EXPECT_EQ(rect->sizeDelta(), Vector2(1000.0f, 500.0f));
+    camera->SetRect({0.5f, 0.0f, 0.5f, 1.0f});
+    player.StepFrames(1);
+    EXPECT_EQ(rect->sizeDelta(), Vector2(500.0f, 500.0f));
+    engine::Object::DestroyImmediate(camera->sceneObject());  // no camera: the screen again
+    player.StepFrames(1);
+    EXPECT_EQ(rect->sizeDelta(), Vector2(1000.0f, 500.0f));
+}
+
+TEST_F(CanvasTest, ARootCanvasTakesItsRectangleBackFromWhoeverSetIt) {
+    SceneObject* root = SceneObject::CreateUI("Root");
+    root->AddComponent<Canvas>();
+    auto* rect = root->GetComponent<engine::RectTransform>();
+    rect->SetSizeDelta({10.0f, 10.0f});
+    player.StepFrames(1);
+    EXPECT_EQ(rect->sizeDelta(), Vector2(1080.0f, 1920.0f));
+}
+
 TEST_F(CanvasTest, AScalerLeavesNestedCanvasesAlone) {
     SceneObject* root = SceneObject::CreateUI("Root");
     root->AddComponent<Canvas>();
