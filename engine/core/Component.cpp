@@ -41,7 +41,7 @@ void Component::SetEnabled(bool enabled) {
 void Component::VisitFields(FieldVisitor&) {}
 
 void Component::RequestDestroy(bool immediate) {
-    if (m_owner == nullptr || m_dying) return;
+    if (m_owner == nullptr || detail::LifeCycle::IsDying(*this)) return;
     if (m_owner->transform() == this) {
         Log::Error("Destroy: the transform of \"" + name() +
                    "\" cannot be destroyed alone; destroy the scene object");

@@ -35,6 +35,18 @@ class FieldVisitor;
 namespace detail {
 struct LifeCycle;
 struct World;
+
+// Where a component stands in its life (LifeCycle.h). The moves between stages, and the hook
+// that each one runs, are written once: in detail::LifeCycle (detail/LifeCycle.h).
+enum class ComponentStage : std::uint8_t {
+    New,       // Awake has not run
+    Awoken,    // Awake has run; not enabled, never started
+    Enabled,   // OnEnable has run; waits for its Start
+    Started,   // Start has run; enabled
+    Disabled,  // Start has run once; not enabled now
+    Dying,     // its destruction began: only the destruction's OnDisable and OnDestroy are left
+    Dead,      // its OnDestroy has run (or it never woke): no hook runs any more
+};
 }  // namespace detail
 
 class Component : public Object {
@@ -53,7 +65,10 @@ public:
     // is active in the hierarchy. A transform is always enabled.
     bool enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
-    bool isActiveAndEnabled() const { return m_enabledNow; }
+    bool isActiveAndEnabled() const {
+        return m_stage == detail::ComponentStage::Enabled ||
+               m_stage == detail::ComponentStage::Started;
+    }
 
     // ---- Finding components (as on the scene object) ------------------------------------------
     template <class T>
@@ -118,13 +133,9 @@ private:
     detail::World* m_world = nullptr;  // the frame loop that lists it, set when first enabled
     std::uint8_t m_hooks = detail::kAllHooks;  // per-frame hooks the class overrides
     bool m_enabled = true;                     // the flag the game sets
-    bool m_awoken = false;                     // Awake has run
-    bool m_enabledNow = false;                 // OnEnable has run and OnDisable not since
-    bool m_started = false;                    // Start has run
-    bool m_startQueued = false;                // waiting in the frame loop's start list
-    bool m_destroyQueued = false;              // Destroy was called; goes at the end of the frame
-    bool m_dying = false;                      // being destroyed; no more hooks but the last ones
-    bool m_destroyHooksDone = false;           // OnDisable/OnDestroy of destruction have run
+    detail::ComponentStage m_stage = detail::ComponentStage::New;
+    bool m_startQueued = false;    // waiting in the frame loop's start list
+    bool m_destroyQueued = false;  // Destroy was called; goes at the end of the frame
     // Place in the frame loop's update, late-update and fixed-step lists (-1: not listed).
     std::int32_t m_phaseSlot[3] = {-1, -1, -1};
 };

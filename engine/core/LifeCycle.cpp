@@ -1,5 +1,6 @@
 #include "engine/core/detail/LifeCycle.h"
 
+#include <cassert>
 #include <exception>
 #include <string>
 
@@ -39,6 +40,23 @@ std::string_view HookName(LifeCycle::Hook hook) {
 
 constexpr LifeCycle::Hook kPhaseHooks[kPhaseCount] = {
     LifeCycle::Hook::Update, LifeCycle::Hook::LateUpdate, LifeCycle::Hook::FixedUpdate};
+
+using Stage = ComponentStage;
+
+// The moves of LifeCycle's table (detail/LifeCycle.h), as a matrix: kMoves[from][to].
+constexpr std::size_t kStageCount = 7;
+// clang-format off
+constexpr bool kMoves[kStageCount][kStageCount] = {
+    //               New    Awoken Enabled Started Disabled Dying Dead
+    /* New */       {false, true,  false,  false,  false,   true, true },
+    /* Awoken */    {false, false, true,   false,  false,   true, true },
+    /* Enabled */   {false, true,  false,  true,   false,   true, false},
+    /* Started */   {false, false, false,  false,  true,    true, false},
+    /* Disabled */  {false, false, false,  true,   false,   true, true },
+    /* Dying */     {false, false, false,  false,  false,   false, true},
+    /* Dead */      {false, false, false,  false,  false,   false, false},
+};
+// clang-format on
 
 bool ShouldBeActive(const SceneObject& object, const SceneObject* parent, const Scene* scene,
                     bool dying) {
@@ -85,6 +103,12 @@ void LogComponentException(ObjectHandle handle, const TypeInfo* type, std::strin
     Log::Write(LogLevel::Error, text, objectName);
 }
 
+void LifeCycle::MoveTo(Component& c, Stage stage) {
+    assert(kMoves[static_cast<std::size_t>(c.m_stage)][static_cast<std::size_t>(stage)] &&
+           "a component stage move outside the life cycle's table");
+    c.m_stage = stage;
+}
+
 void LifeCycle::Call(Component& c, Hook hook) noexcept {
     const ObjectHandle handle = c.handle();
     const TypeInfo* type = c.m_type;
@@ -127,7 +151,7 @@ void LifeCycle::RefreshActivation(SceneObject& o) {
     for (std::size_t i = 0; i < components.size(); ++i) {
         if (!stillWanted()) return;
         auto* c = static_cast<Component*>(components.Get(i));
-        if (c == nullptr || c->m_owner != &o || c->m_dying) continue;
+        if (c == nullptr || c->m_owner != &o || IsDying(*c)) continue;
         if (want) {
             BringUp(*c);
         } else {
@@ -151,7 +175,7 @@ void LifeCycle::ComponentAdded(Component& c) {
 void LifeCycle::SetEnabled(Component& c, bool enabled) {
     if (c.m_enabled == enabled) return;
     c.m_enabled = enabled;
-    if (c.m_dying || !c.m_owner->m_activeInHierarchy) return;
+    if (IsDying(c) || !c.m_owner->m_activeInHierarchy) return;
     if (enabled) {
         BringUp(c);
     } else {
@@ -160,36 +184,36 @@ void LifeCycle::SetEnabled(Component& c, bool enabled) {
 }
 
 void LifeCycle::BringUp(Component& c) {
-    if (!c.m_awoken) {
-        c.m_awoken = true;
+    if (c.m_stage == Stage::New) {
+        MoveTo(c, Stage::Awoken);
         const Ref<Component> self(&c);
         Call(c, Hook::Awake);
-        if (!self || c.m_dying || !c.m_owner->m_activeInHierarchy) return;
+        if (!self || IsDying(c) || !c.m_owner->m_activeInHierarchy) return;
     }
-    if (c.m_enabled && !c.m_enabledNow) Enable(c);
+    if (c.m_enabled && (c.m_stage == Stage::Awoken || c.m_stage == Stage::Disabled)) Enable(c);
 }
 
 void LifeCycle::Enable(Component& c) {
     World* world = World::Of(c.m_owner->m_scene);
     if (world == nullptr) return;
-    c.m_enabledNow = true;
+    MoveTo(c, c.m_stage == Stage::Awoken ? Stage::Enabled : Stage::Started);
     c.m_world = world;
     const Ref<Component> self(&c);
     Call(c, Hook::OnEnable);
-    if (!self || !c.m_enabledNow) return;
-    if (!c.m_started) {
+    if (!self) return;
+    if (c.m_stage == Stage::Enabled) {
         if (!c.m_startQueued) {
             c.m_startQueued = true;
             world->pendingStarts.push_back(c.handle());
         }
-    } else {
+    } else if (c.m_stage == Stage::Started) {
         AddToPhases(c);
     }
 }
 
 void LifeCycle::Disable(Component& c) {
-    if (!c.m_enabledNow) return;
-    c.m_enabledNow = false;
+    if (!IsEnabled(c)) return;
+    MoveTo(c, c.m_stage == Stage::Enabled ? Stage::Awoken : Stage::Disabled);
     RemoveFromPhases(c);
     Call(c, Hook::OnDisable);
 }
@@ -246,10 +270,10 @@ void LifeCycle::DestroyObject(SceneObject& o) {
     }
     for (std::size_t i = 0; i < components.size(); ++i) {
         auto* c = static_cast<Component*>(components.Get(i));
-        if (c == nullptr || c->m_destroyHooksDone) continue;
-        c->m_destroyHooksDone = true;
-        c->m_dying = true;
-        if (c->m_awoken) Call(*c, Hook::OnDestroy);
+        if (c == nullptr || c->m_stage == Stage::Dead) continue;
+        const bool awoken = c->m_stage != Stage::New;
+        MoveTo(*c, Stage::Dead);
+        if (awoken) Call(*c, Hook::OnDestroy);
     }
     // A hook may have destroyed an ancestor, and this object with it.
     if (!self) return;
@@ -262,13 +286,19 @@ void LifeCycle::DestroyObject(SceneObject& o) {
 }
 
 void LifeCycle::DestroyComponent(Component& c) {
-    if (c.m_dying) return;
-    c.m_dying = true;
+    if (IsDying(c)) return;
+    const bool wasEnabled = IsEnabled(c);
+    const bool awoken = c.m_stage != Stage::New;
+    MoveTo(c, Stage::Dying);
     const Ref<Component> self(&c);
-    Disable(c);
-    if (self && !c.m_destroyHooksDone) {
-        c.m_destroyHooksDone = true;
-        if (c.m_awoken) Call(c, Hook::OnDestroy);
+    if (wasEnabled) {
+        RemoveFromPhases(c);
+        Call(c, Hook::OnDisable);
+    }
+    // Its OnDisable may have destroyed its object, which ran its OnDestroy.
+    if (self && c.m_stage == Stage::Dying) {
+        MoveTo(c, Stage::Dead);
+        if (awoken) Call(c, Hook::OnDestroy);
     }
     if (!self) return;
     auto& list = c.m_owner->m_components;
@@ -318,11 +348,11 @@ void LifeCycle::RunStarts(World& world) {
         auto* c = static_cast<Component*>(ResolveHandle(world.pendingStarts[i]));
         if (c == nullptr) continue;
         c->m_startQueued = false;
-        if (!c->m_enabledNow || c->m_started || c->m_dying) continue;
-        c->m_started = true;
+        if (c->m_stage != Stage::Enabled) continue;
+        MoveTo(*c, Stage::Started);
         const Ref<Component> self(c);
         Call(*c, Hook::Start);
-        if (self && c->m_enabledNow) AddToPhases(*c);
+        if (self && c->m_stage == Stage::Started) AddToPhases(*c);
     }
     world.pendingStarts.clear();
 }
@@ -358,7 +388,7 @@ void LifeCycle::DeliverQuit(World& world) {
     }
     for (std::size_t i = 0; i < components.size(); ++i) {
         auto* c = static_cast<Component*>(components.Get(i));
-        if (c != nullptr && !c->m_dying) Call(*c, Hook::OnApplicationQuit);
+        if (c != nullptr && !IsDying(*c)) Call(*c, Hook::OnApplicationQuit);
     }
 }
 
@@ -376,7 +406,7 @@ void LifeCycle::Notify(SceneObject& o, Hook hook) {
     CollectComponents(o, components);
     for (std::size_t i = 0; i < components.size(); ++i) {
         auto* c = static_cast<Component*>(components.Get(i));
-        if (c != nullptr && c->m_owner == &o && c->m_enabledNow && !c->m_dying) Call(*c, hook);
+        if (c != nullptr && c->m_owner == &o && IsEnabled(*c)) Call(*c, hook);
     }
 }
 

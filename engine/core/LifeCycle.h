@@ -51,6 +51,10 @@
 //   those destroyed, disabled or moved out of the told tree meanwhile are skipped (a move tells
 //   the moved tree its own notifications).
 //
+// Where a component stands between these steps is one value, its stage (New, Awoken, Enabled,
+// Started, Disabled, Dying, Dead: ComponentStage in Component.h); the moves allowed between
+// stages are listed once, in detail/LifeCycle.h.
+//
 // Exceptions thrown by any hook are caught and logged as errors naming the hook, the component's
 // type and its object's name; the walk and the frame go on. Lists walked while hooks run tolerate
 // components and objects being added, disabled, destroyed or re-parented inside the hooks.

@@ -206,10 +206,8 @@ RectTransform* SceneObject::MakeRectTransform() {
     rect->m_owner = this;
     rect->m_type = rect->Object::GetType();
     rect->m_hooks = detail::kNoHooks;
-    rect->m_awoken = old.m_awoken;
-    rect->m_enabledNow = old.m_enabledNow;
+    rect->m_stage = old.m_stage;
     rect->m_world = old.m_world;
-    rect->m_started = old.m_started;
     const Vector3 position = old.localPosition();
     rect->SetLocalRotation(old.localRotation());
     rect->SetLocalScale(old.localScale());

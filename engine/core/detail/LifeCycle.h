@@ -49,6 +49,27 @@ void LogComponentException(ObjectHandle component, const TypeInfo* type, std::st
                            std::string_view message);
 
 struct LifeCycle {
+    // The moves of a component's stage (ComponentStage, Component.h), each with what makes it:
+    //
+    //   New      -> Awoken    Awake runs (first activation in the hierarchy)
+    //   Awoken   -> Enabled   OnEnable runs; Start is queued
+    //   Enabled  -> Started   Start runs (before its first per-frame pass)
+    //   Enabled  -> Awoken    OnDisable runs before it ever started
+    //   Started  -> Disabled  OnDisable runs
+    //   Disabled -> Started   OnEnable runs again (Awake and Start never run twice)
+    //   New, Awoken, Enabled, Started, Disabled -> Dying
+    //                         destroyed alone: OnDisable runs when it was enabled
+    //   New, Awoken, Disabled, Dying -> Dead
+    //                         OnDestroy runs when it had woken (a destroyed object's components
+    //                         are all disabled first, so they come here from Awoken or Disabled)
+    //
+    // Any other move is a fault of the engine's (checked in debug builds).
+    using Stage = ComponentStage;
+    static bool IsEnabled(const Component& component) { return component.isActiveAndEnabled(); }
+    static bool IsDying(const Component& component) {
+        return component.m_stage == Stage::Dying || component.m_stage == Stage::Dead;
+    }
+
     enum class Hook : std::uint8_t {
         Awake,
         OnEnable,
@@ -103,6 +124,7 @@ struct LifeCycle {
     static void RectChanged(RectTransform& rect, const Rect& oldRect, const Rect& newRect);
 
 private:
+    static void MoveTo(Component& component, Stage stage);
     static void BringUp(Component& component);
     static void Enable(Component& component);
     static void Disable(Component& component);
