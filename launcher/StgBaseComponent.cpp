@@ -69,9 +69,11 @@ void StgBaseComponent::OnEnterStagecraft() {
 
 void StgBaseComponent::OnCorvidInited() {
     engine::Log::Info("OnCorvidInited!!");
-    LoadEntry(kStageCraftPath, [](const engine::TemplateAsset& asset) {
+    const engine::Ref<StgBaseComponent> self(this);
+    LoadEntry(kStageCraftPath, [self](const engine::TemplateAsset& asset) {
         if (StgUIComponent* ui = StgBuiltinEntry::UI.Get()) ui->StopUnpacking();
         engine::Log::Info("OnStagecraftInited!!");
+        if (StgBaseComponent* base = self.Get()) base->m_onStagecraftInited.RaiseCatching({});
         engine::SceneObject* stage = engine::Instantiate(asset, nullptr);
         if (stage == nullptr) return;
         stage->SetName("Stage Craft");

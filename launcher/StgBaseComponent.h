@@ -11,10 +11,12 @@
 // and the launcher instantiates "Assets/GameMain/Entry/Stage Craft.prefab" as the second root
 // object of the scene, named "Stage Craft", and completes the launch form's unpacking bar. A
 // failed load leaves things as they are (the load error is logged); each OnCorvidInited call makes
-// one more "Stage Craft". Main thread only.
+// one more "Stage Craft". OnStagecraftInited() is raised where "OnStagecraftInited!!" is logged:
+// the game's stage stands, the hand-off is done. Main thread only.
 
 #include "engine/core/Application.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 class StgBaseComponent : public engine::Component {
 public:
@@ -38,6 +40,11 @@ public:
     // Second hand-off step, called by the hot-loaded game: logs "OnCorvidInited!!", instantiates
     // "Stage Craft" (logging "OnStagecraftInited!!" once it is loaded).
     void OnCorvidInited();
+    // Raised when the game's stage has loaded, before it is placed.
+    engine::Listeners<void()>& OnStagecraftInited() { return m_onStagecraftInited; }
 
     void VisitFields(engine::FieldVisitor& visitor) override;
+
+private:
+    engine::Event<void()> m_onStagecraftInited;
 };

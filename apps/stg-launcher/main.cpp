@@ -24,7 +24,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -50,6 +49,7 @@
 #include "launcher/HotfixStatus.h"
 #include "launcher/LaunchForm.h"
 #include "launcher/LauncherSettings.h"
+#include "launcher/StgBaseComponent.h"
 #include "launcher/StgBuiltinEntry.h"
 #include "launcher/StgHotfixComponent.h"
 #include "launcher/StgUIComponent.h"
@@ -63,7 +63,6 @@ constexpr const char* kUsage =
     "                    [--app-version V] [--frames N | --until-handoff] [--log-level LEVEL]\n"
     "  LEVEL: info, warning or error\n";
 
-constexpr std::string_view kHandOffLine = "OnStagecraftInited!!";
 constexpr auto kFrameTime = std::chrono::microseconds(16667);
 
 struct Options {
@@ -94,18 +93,6 @@ std::optional<engine::LogLevel> LevelNamed(std::string_view name) {
     if (name == "error") return engine::LogLevel::Error;
     return std::nullopt;
 }
-
-// Notes the line that says the game's stage stands.
-class HandOffWatch final : public engine::LogSink {
-public:
-    void Write(const engine::LogRecord& record) override {
-        if (record.text == kHandOffLine) m_seen.store(true, std::memory_order_relaxed);
-    }
-    bool seen() const { return m_seen.load(std::memory_order_relaxed); }
-
-private:
-    std::atomic<bool> m_seen{false};  // a sink may be called from any thread
-};
 
 // The launch form the UI service made, or none.
 LaunchForm* CurrentLaunchForm() {
@@ -146,8 +133,6 @@ int Run(const Options& options) {
     engine::Prefs::Open(options.data);
     engine::Resources::SetFolder(options.resources);
 
-    auto watch = std::make_shared<HandOffWatch>();
-    engine::Log::AddSink(watch);
     std::unique_ptr<TerminalScreen> screen = TerminalScreen::OpenIfTerminal(options.logLevel);
     // Only a keyboard can answer a failure's alert; without one a failure ends the run.
     const bool alertsAnswered = screen != nullptr && screen->answersAlerts();
@@ -164,10 +149,16 @@ int Run(const Options& options) {
             std::cerr << "stg-launcher: the launcher template Launch/Launcher is missing or "
                          "broken in "
                       << options.resources << "\n";
-            engine::Log::RemoveSink(watch);
             return 1;
         }
         launcher->SetName("Launcher");
+        // The launcher says when the game's stage stands: the hand-off is done.
+        bool handedOff = false;
+        engine::Connection handOff;
+        if (auto* base = launcher->GetComponentInChildren<StgBaseComponent>(true)) {
+            handOff = base->OnStagecraftInited().Add(engine::Delegate<void()>::FromKey(
+                engine::DelegateKey(&handedOff, "hand-off"), [&handedOff] { handedOff = true; }));
+        }
 
         std::int64_t frame = 0;
         while (player.isRunning()) {
@@ -183,7 +174,7 @@ int Run(const Options& options) {
             }
             if (options.frames) {
                 if (frame >= *options.frames) break;
-            } else if (watch->seen()) {
+            } else if (handedOff) {
                 outcome = "stg-launcher: handed off to the game after " + std::to_string(frame) +
                           " frames";
                 break;
@@ -205,7 +196,6 @@ int Run(const Options& options) {
     }
     screen.reset();  // the terminal back, before the outcome is written to it
     if (!outcome.empty()) std::cout << outcome << "\n";
-    engine::Log::RemoveSink(watch);
     engine::Prefs::Close();
     return status;
 }

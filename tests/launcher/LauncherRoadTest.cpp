@@ -17,6 +17,7 @@
 #include "engine/hotload/Runtime.h"
 #include "engine/templates/TemplateAsset.h"
 #include "launcher/LauncherDefaults.h"
+#include "launcher/StgBaseComponent.h"
 #include "launcher/StgBuiltinEntry.h"
 #include "launcher/StgHotfixComponent.h"
 #include "launcher/StgResourceComponent.h"
@@ -45,8 +46,14 @@ std::shared_ptr<engine::AssetPackage> DefaultPackage() {
 TEST_F(LauncherTest, TheWholeRoadHandsControlToTheSampleGame) {
     ServeSamplePackage();
     StartLauncher();
+    int handOffs = 0;
+    auto* base = launcher->GetComponentInChildren<StgBaseComponent>(true);
+    ASSERT_NE(base, nullptr);
+    base->OnStagecraftInited().Add(
+        engine::Delegate<void()>::FromKey("count", [&handOffs] { ++handOffs; }));
     ASSERT_TRUE(StepUntilHandOff()) << testing::PrintToString(Statuses());
 
+    EXPECT_EQ(handOffs, 1) << "the launcher tells of the hand-off once";
     EXPECT_EQ(Statuses(), FullRoad());
     EXPECT_TRUE(
         InOrder(log->Texts(), {"New Status: HotfixFinished", "OnHotfixFinished!!",
