@@ -61,19 +61,21 @@ long EvpDecrypt(const HotfixHelper::Bytes& cipher, const HotfixHelper::Bytes& ke
 }
 
 void BM_DecryptModule(benchmark::State& state) {
+    const HotfixHelper::ModuleSeeds seeds{LauncherDefaults::KeySeed, LauncherDefaults::IvSeed};
     const HotfixHelper::Bytes plain = Data(state.range(0));
-    const HotfixHelper::Bytes cipher = HotfixHelper::GenerateMagic1(plain);
-    const HotfixHelper::Bytes key = HotfixHelper::MagicKey1();
-    const HotfixHelper::Bytes iv = HotfixHelper::MagicKey2();
-    if (HotfixHelper::GenerateMagic2(cipher) != plain ||
+    const HotfixHelper::Bytes cipher = HotfixHelper::GenerateMagic1(plain, seeds);
+    const HotfixHelper::Bytes key = HotfixHelper::MagicKey1(seeds);
+    const HotfixHelper::Bytes iv = HotfixHelper::MagicKey2(seeds);
+    if (HotfixHelper::GenerateMagic2(cipher, seeds) != plain ||
         EvpDecrypt(cipher, key, iv) != static_cast<long>(plain.size())) {
         state.SkipWithError("the module does not decrypt");
         return;
     }
     stg::bench::Comparison compare(state, {"EVP decryption alone", 1.05});
     for (auto _ : state) {
-        compare.Measure([&] { benchmark::DoNotOptimize(HotfixHelper::GenerateMagic2(cipher)); },
-                        [&] { benchmark::DoNotOptimize(EvpDecrypt(cipher, key, iv)); });
+        compare.Measure(
+            [&] { benchmark::DoNotOptimize(HotfixHelper::GenerateMagic2(cipher, seeds)); },
+            [&] { benchmark::DoNotOptimize(EvpDecrypt(cipher, key, iv)); });
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }

@@ -11,21 +11,19 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Screen.h"
-#include "launcher/LauncherDefaults.h"
 
 namespace {
 
-struct Settings {
+// The clock that tests may put in place of the real one.
+struct ClockSetting {
     std::mutex mutex;
-    std::string debugUrl{LauncherDefaults::DebugVersionUrl};
-    std::string releaseUrl{LauncherDefaults::ReleaseVersionUrl};
     BuiltinUtils::UtcClock clock;
 };
 
 // Never destroyed, so that a call from another static object's destructor is safe.
-Settings& GetSettings() {
-    static auto* settings = new Settings;
-    return *settings;
+ClockSetting& GetClockSetting() {
+    static auto* setting = new ClockSetting;
+    return *setting;
 }
 
 // The system clock in ticks, strictly increasing within the process: two calls in the same
@@ -86,41 +84,29 @@ std::string GroupThousands(std::string_view fixed) {
 
 }  // namespace
 
-void BuiltinUtils::SetUpdateBaseUrls(std::string debugUrl, std::string releaseUrl) {
-    Settings& settings = GetSettings();
-    std::lock_guard lock(settings.mutex);
-    settings.debugUrl = std::move(debugUrl);
-    settings.releaseUrl = std::move(releaseUrl);
-}
-
 void BuiltinUtils::SetClock(UtcClock clock) {
-    Settings& settings = GetSettings();
-    std::lock_guard lock(settings.mutex);
-    settings.clock = std::move(clock);
+    ClockSetting& setting = GetClockSetting();
+    std::lock_guard lock(setting.mutex);
+    setting.clock = std::move(clock);
 }
 
 std::int64_t BuiltinUtils::UtcNowTicks() {
     UtcClock clock;
     {
-        Settings& settings = GetSettings();
-        std::lock_guard lock(settings.mutex);
-        clock = settings.clock;
+        ClockSetting& setting = GetClockSetting();
+        std::lock_guard lock(setting.mutex);
+        clock = setting.clock;
     }
     return clock ? clock() : RealUtcTicks();
 }
 
-std::string BuiltinUtils::GetUpdateUrl() {
-    return GetUpdateUrl(engine::Application::isDebugBuild());
+std::string BuiltinUtils::GetUpdateUrl(const LauncherSettings& settings) {
+    return GetUpdateUrl(settings, engine::Application::isDebugBuild());
 }
 
-std::string BuiltinUtils::GetUpdateUrl(bool isDebug) {
-    std::string url;
-    {
-        Settings& settings = GetSettings();
-        std::lock_guard lock(settings.mutex);
-        url = isDebug ? settings.debugUrl : settings.releaseUrl;
-    }
-    return url + "?" + std::to_string(UtcNowTicks());
+std::string BuiltinUtils::GetUpdateUrl(const LauncherSettings& settings, bool isDebug) {
+    const std::string& base = isDebug ? settings.debugVersionUrl : settings.releaseVersionUrl;
+    return base + "?" + std::to_string(UtcNowTicks());
 }
 
 bool BuiltinUtils::VersionSmallerThan(std::optional<std::string_view> ver1,

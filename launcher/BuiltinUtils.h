@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "launcher/LauncherSettings.h"
+
 class BuiltinUtils {
 public:
     BuiltinUtils() = delete;
@@ -25,17 +27,15 @@ public:
     static constexpr std::int64_t dt1970 = 621'355'968'000'000'000;
     static constexpr std::int64_t TicksPerMillisecond = 10'000;
 
-    // The version-file base addresses of a debug and a release build (settings; the test values
-    // of LauncherDefaults until set).
-    static void SetUpdateBaseUrls(std::string debugUrl, std::string releaseUrl);
     // Replaces the clock; an empty function restores the real one.
     static void SetClock(UtcClock clock);
 
     static std::int64_t UtcNowTicks();
 
-    // "{base}?{ticks}": the debug base address when `engine::Application::isDebugBuild()`.
-    static std::string GetUpdateUrl();
-    static std::string GetUpdateUrl(bool isDebug);
+    // "{base}?{ticks}", the base being the settings' debug version-file address when
+    // `engine::Application::isDebugBuild()`, else the release one.
+    static std::string GetUpdateUrl(const LauncherSettings& settings);
+    static std::string GetUpdateUrl(const LauncherSettings& settings, bool isDebug);
 
     // Whether ver1 is an older version than ver2. Versions are two to four dotted non-negative
     // integers (major.minor[.build[.revision]]), compared as numbers in that order; a missing

@@ -3,15 +3,12 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <memory>
-#include <mutex>
 
 #include "engine/assets/Digest.h"
 #include "engine/core/Log.h"
 #include "engine/hotload/Runtime.h"
-#include "launcher/LauncherDefaults.h"
 
 namespace {
 
@@ -20,41 +17,12 @@ using Bytes = HotfixHelper::Bytes;
 constexpr int kKeyLength = 32;
 constexpr int kIvLength = 16;
 
-struct CipherSettings {
-    std::mutex mutex;
-    std::string keySeed{LauncherDefaults::KeySeed};
-    std::string ivSeed{LauncherDefaults::IvSeed};
-    // Derived from the seeds at first use, and again after Configure.
-    std::optional<Bytes> key;
-    std::optional<Bytes> iv;
-};
-
-// Never destroyed, so that a call from another static object's destructor is safe.
-CipherSettings& GetSettings() {
-    static auto* settings = new CipherSettings;
-    return *settings;
-}
-
-using Key = std::array<std::uint8_t, kKeyLength>;
-using Iv = std::array<std::uint8_t, kIvLength>;
-
-// Key and IV together, so that one cipher call never mixes the key of one configuration with
-// the IV of another.
-std::pair<Key, Iv> KeyAndIv() {
-    CipherSettings& settings = GetSettings();
-    std::lock_guard lock(settings.mutex);
-    if (!settings.key) settings.key = HotfixHelper::GenerateKey(settings.keySeed, kKeyLength);
-    if (!settings.iv) settings.iv = HotfixHelper::GenerateKey(settings.ivSeed, kIvLength);
-    std::pair<Key, Iv> keyAndIv;
-    std::copy(settings.key->begin(), settings.key->end(), keyAndIv.first.begin());
-    std::copy(settings.iv->begin(), settings.iv->end(), keyAndIv.second.begin());
-    return keyAndIv;
-}
-
 // AES-256-CBC with PKCS#7 padding (OpenSSL's default); no value on any failure. The output is
 // written by the cipher alone: nothing fills it first.
-std::optional<Bytes> RunAes(std::span<const std::uint8_t> input, bool encrypt) {
-    const auto [key, iv] = KeyAndIv();
+std::optional<Bytes> RunAes(std::span<const std::uint8_t> input, bool encrypt,
+                            const HotfixHelper::ModuleSeeds& seeds) {
+    const Bytes key = HotfixHelper::MagicKey1(seeds);
+    const Bytes iv = HotfixHelper::MagicKey2(seeds);
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(
         EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!context) return std::nullopt;
@@ -108,23 +76,12 @@ Out CheckedXor(std::optional<std::span<const std::uint8_t>> data,
 
 }  // namespace
 
-void HotfixHelper::Configure(std::string_view keySeed, std::string_view ivSeed) {
-    CipherSettings& settings = GetSettings();
-    std::lock_guard lock(settings.mutex);
-    settings.keySeed = keySeed;
-    settings.ivSeed = ivSeed;
-    settings.key.reset();
-    settings.iv.reset();
+HotfixHelper::Bytes HotfixHelper::MagicKey1(const ModuleSeeds& seeds) {
+    return GenerateKey(seeds.keySeed, kKeyLength);
 }
 
-HotfixHelper::Bytes HotfixHelper::MagicKey1() {
-    const Key key = KeyAndIv().first;
-    return Bytes(key.begin(), key.end());
-}
-
-HotfixHelper::Bytes HotfixHelper::MagicKey2() {
-    const Iv iv = KeyAndIv().second;
-    return Bytes(iv.begin(), iv.end());
+HotfixHelper::Bytes HotfixHelper::MagicKey2(const ModuleSeeds& seeds) {
+    return GenerateKey(seeds.ivSeed, kIvLength);
 }
 
 const std::vector<std::string>& HotfixHelper::FileNames() {
@@ -147,13 +104,15 @@ HotfixHelper::Bytes HotfixHelper::GenerateKey(std::string_view input, int length
     return key;
 }
 
-HotfixHelper::Bytes HotfixHelper::GenerateMagic1(std::span<const std::uint8_t> inputData) {
-    std::optional<Bytes> output = RunAes(inputData, /*encrypt=*/true);
+HotfixHelper::Bytes HotfixHelper::GenerateMagic1(std::span<const std::uint8_t> inputData,
+                                                 const ModuleSeeds& seeds) {
+    std::optional<Bytes> output = RunAes(inputData, /*encrypt=*/true, seeds);
     return output ? std::move(*output) : Bytes(inputData.begin(), inputData.end());
 }
 
-HotfixHelper::Bytes HotfixHelper::GenerateMagic2(std::span<const std::uint8_t> inputData) {
-    std::optional<Bytes> output = RunAes(inputData, /*encrypt=*/false);
+HotfixHelper::Bytes HotfixHelper::GenerateMagic2(std::span<const std::uint8_t> inputData,
+                                                 const ModuleSeeds& seeds) {
+    std::optional<Bytes> output = RunAes(inputData, /*encrypt=*/false, seeds);
     return output ? std::move(*output) : Bytes(inputData.begin(), inputData.end());
 }
 

@@ -3,9 +3,9 @@
 // the repeating XOR of package manifests, and the manifest services handed to the asset-package
 // system.
 //
-// The key seed, the IV seed and the manifest key are settings: the launcher passes them in from
-// its settings file (`HotfixHelper::Configure`, the manifest services' constructors); until then
-// the test values of LauncherDefaults.h apply. They are never logged.
+// The key seed, the IV seed and the manifest key are settings (LauncherSettings.h): whoever
+// encrypts or decrypts hands them in (a ModuleSeeds, the manifest services' constructors). They
+// are never logged.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,14 +45,16 @@ public:
     // A byte array; one made with a length alone is not filled.
     using Bytes = std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>>;
 
-    // Replaces the seeds; the key and IV are derived again at their next use. Safe from any
-    // thread.
-    static void Configure(std::string_view keySeed, std::string_view ivSeed);
+    // The seeds the modules' AES key and IV are derived from.
+    struct ModuleSeeds {
+        std::string_view keySeed;
+        std::string_view ivSeed;
+    };
 
-    // The AES key: GenerateKey(key seed, 32), derived at first use.
-    static Bytes MagicKey1();
-    // The AES IV: GenerateKey(IV seed, 16), derived at first use.
-    static Bytes MagicKey2();
+    // The AES key: GenerateKey(key seed, 32).
+    static Bytes MagicKey1(const ModuleSeeds& seeds);
+    // The AES IV: GenerateKey(IV seed, 16).
+    static Bytes MagicKey2(const ModuleSeeds& seeds);
 
     // The hot-update modules that are stored encrypted, by file name.
     static const std::vector<std::string>& FileNames();
@@ -61,12 +63,12 @@ public:
     // length is logged and gives no bytes.
     static Bytes GenerateKey(std::string_view input, int length);
 
-    // AES-256-CBC with PKCS#7 padding under MagicKey1 and MagicKey2. Encrypts (the build side's
-    // step); on any failure gives `inputData` unchanged.
-    static Bytes GenerateMagic1(std::span<const std::uint8_t> inputData);
+    // AES-256-CBC with PKCS#7 padding under MagicKey1 and MagicKey2 of `seeds`. Encrypts (the
+    // build side's step); on any failure gives `inputData` unchanged. Safe from any thread.
+    static Bytes GenerateMagic1(std::span<const std::uint8_t> inputData, const ModuleSeeds& seeds);
     // Decrypts; on any failure (wrong length, wrong padding) gives `inputData` unchanged, which
     // the module loader then rejects.
-    static Bytes GenerateMagic2(std::span<const std::uint8_t> inputData);
+    static Bytes GenerateMagic2(std::span<const std::uint8_t> inputData, const ModuleSeeds& seeds);
 
     // Validates a metadata file and records it with the hot-update runtime (main thread); true
     // when the runtime accepts it (the same file again included).

@@ -1,31 +1,37 @@
 #pragma once
-// Test values of the launcher's settings, used until the settings file feeds the real ones.
+// The default values of the launcher's settings (LauncherSettings.h): the test values the
+// package builder uses for the sample (the key pair under sample/keys/).
 //
-// These must equal what the package builder used for the package the launcher reads: the key seed
-// and IV seed of the encrypted hot-update modules and the XOR key of the package manifests. A real
-// build sets its own values in the settings file; these are for the sample and the tests only and
-// protect nothing. None of them is ever written to the log.
+// They must equal what the package builder used for the package the launcher reads: the key seed
+// and IV seed of the encrypted hot-update modules, the XOR key and the signature key of the
+// package manifests. A real build sets its own values in the settings file; these protect
+// nothing. None of them is ever written to the log.
 
 #include <string_view>
 
-#include "engine/assets/Settings.h"
-
-// The values are defined once, as the settings' defaults (engine/assets/Settings.h).
 struct LauncherDefaults {
     LauncherDefaults() = delete;
 
-    // Version-file base addresses of a debug and of a release build; the launcher appends
-    // "?" and the time.
-    static constexpr std::string_view DebugVersionUrl = engine::SettingsDefaults::DebugVersionUrl;
+    // Version-file base addresses of a debug and of a release build (placeholders); the launcher
+    // appends "?" and the time.
+    static constexpr std::string_view DebugVersionUrl =
+        "https://debug-update.example.com/fennix/version.txt";
     static constexpr std::string_view ReleaseVersionUrl =
-        engine::SettingsDefaults::ReleaseVersionUrl;
-
+        "https://cdn-update.example.com/version.txt";
     // 24 printable ASCII characters: the module key, padded to 32 bytes.
-    static constexpr std::string_view KeySeed = engine::SettingsDefaults::KeySeed;
+    static constexpr std::string_view KeySeed = "stg-sample-test-key-seed";
     // 8 printable ASCII characters: the module IV, padded to 16 bytes.
-    static constexpr std::string_view IvSeed = engine::SettingsDefaults::IvSeed;
+    static constexpr std::string_view IvSeed = "stg-iv-8";
     // 3 printable ASCII characters: the repeating XOR key of package manifests.
-    static constexpr std::string_view ManifestKey = engine::SettingsDefaults::ManifestKey;
+    static constexpr std::string_view ManifestKey = "mfk";
+    // The public half of sample/keys/manifest-signing.pem, a test-only key.
+    static constexpr std::string_view ManifestPublicKey =
+        "5f33bb38beeff08a90b2c06e6e1e5d450028949648ca92b3aba1dc9962e8a777";
+    // Names of the SDK bridge's area and platform values.
+    static constexpr std::string_view SdkArea = "Mainland";
+    static constexpr std::string_view SdkPlatform = "Common";
+    static constexpr int DesignWidth = 1920;
+    static constexpr int DesignHeight = 1080;
 };
 
 static_assert(LauncherDefaults::KeySeed.size() == 24);

@@ -36,7 +36,7 @@ void StgAnalyticsComponent::Start() {
 }
 
 void StgAnalyticsComponent::InitZenkoSDK() {
-    const engine::Settings settings = LauncherSettings::Current();
+    const LauncherSettings& settings = m_Settings;
     // The settings reader has checked both names already.
     const EArea area =
         NeboZenkoSDK_Common::EnumParse<EArea>(settings.sdkArea).value_or(EArea::Mainland);

@@ -14,9 +14,15 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "launcher/LauncherSettings.h"
 
 class StgAnalyticsComponent : public engine::Component {
 public:
+    // The settings the SDK set-up reads (handed over by the entry component; the defaults until
+    // then).
+    void SetSettings(LauncherSettings settings) { m_Settings = std::move(settings); }
+    const LauncherSettings& Settings() const { return m_Settings; }
+
     // Logs "GameAnalytics.Initialized", then InitZenkoSDK().
     void Start() override;
     // The adapter's set-up with the settings' SDK area and platform (Mainland and Common unless
@@ -33,4 +39,7 @@ public:
     void LogCustomEvent(std::string_view event_name, const char* event_param) {
         LogCustomEvent(event_name, std::string_view(event_param));
     }
+
+private:
+    LauncherSettings m_Settings;
 };

@@ -11,7 +11,22 @@
 
 STG_REGISTER_TYPE(StgBuiltinEntry, engine::Component, "StgBuiltinEntry");
 
+void StgBuiltinEntry::SetSettings(LauncherSettings settings) {
+    m_Settings = std::move(settings);
+    HandOnSettings();
+}
+
+void StgBuiltinEntry::HandOnSettings() {
+    for (StgAnalyticsComponent* analytics : GetComponentsInChildren<StgAnalyticsComponent>(true)) {
+        analytics->SetSettings(m_Settings);
+    }
+    for (StgHotfixComponent* hotfix : GetComponentsInChildren<StgHotfixComponent>(true)) {
+        hotfix->SetSettings(m_Settings);
+    }
+}
+
 void StgBuiltinEntry::Start() {
+    HandOnSettings();
     Base = GetComponentInChildren<StgBaseComponent>();
     Analytics = GetComponentInChildren<StgAnalyticsComponent>();
     Resource = GetComponentInChildren<StgResourceComponent>();

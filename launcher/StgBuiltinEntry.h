@@ -10,9 +10,14 @@
 // The fields are none until the entry starts and keep their components for the life of the
 // process; the hot-loaded code reads them to reach the launcher's services. They are weak
 // handles: a service that is gone reads as none instead of dangling. Main thread only.
+//
+// The launcher's settings are handed to the entry by whoever made the launcher object, before its
+// first frame; the entry hands them on to the services that read them (the analytics and the
+// hot update) at once and again when it starts. Without a set the defaults hold.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "launcher/LauncherSettings.h"
 
 class StgBaseComponent;
 class StgAnalyticsComponent;
@@ -32,5 +37,14 @@ public:
     static inline engine::Ref<StgHotfixComponent> Hotfix;
     static inline engine::Ref<StgTypeRefComponent> TypeRef;
 
+    void SetSettings(LauncherSettings settings);
+    const LauncherSettings& Settings() const { return m_Settings; }
+
     void Start() override;
+
+private:
+    // Hands the settings to the services in this object's hierarchy.
+    void HandOnSettings();
+
+    LauncherSettings m_Settings;
 };

@@ -34,8 +34,7 @@ constexpr int kFailedTryAgain = 3;
 constexpr std::string_view kHiddenAddress = "<version-file address>";
 
 // `text` with every version-file base address replaced by kHiddenAddress.
-std::string HideVersionAddresses(std::string text) {
-    const engine::Settings settings = LauncherSettings::Current();
+std::string HideVersionAddresses(std::string text, const LauncherSettings& settings) {
     for (const std::string& address : {settings.debugVersionUrl, settings.releaseVersionUrl}) {
         if (address.empty()) continue;
         for (std::size_t at = text.find(address); at != std::string::npos;
@@ -119,8 +118,8 @@ void StgHotfixComponent::EnterStatusCheckVersion() {
 
 engine::Routine StgHotfixComponent::CheckVersionRoutine(std::uint64_t attempt) {
     versionInfo.reset();
-    const std::string address = BuiltinUtils::GetUpdateUrl();
-    engine::Log::Info("GetVersionInfo: " + HideVersionAddresses(address));
+    const std::string address = BuiltinUtils::GetUpdateUrl(m_Settings);
+    engine::Log::Info("GetVersionInfo: " + HideVersionAddresses(address, m_Settings));
     if (!m_Http) m_Http = std::make_unique<engine::HttpClient>();
     auto result = std::make_shared<std::optional<engine::HttpResult>>();
     engine::HttpRequestOptions options;
@@ -131,7 +130,8 @@ engine::Routine StgHotfixComponent::CheckVersionRoutine(std::uint64_t attempt) {
     if (attempt != m_Attempt) co_return;
 
     if (!(*result)->Ok()) {
-        engine::Log::Error("GetVersionInfo failed: " + HideVersionAddresses((*result)->errorText));
+        engine::Log::Error("GetVersionInfo failed: " +
+                           HideVersionAddresses((*result)->errorText, m_Settings));
         SetCurrentStatus(HotfixStatus::GetVersionFailed);
         co_return;
     }
@@ -158,7 +158,7 @@ void StgHotfixComponent::EnterStatusInitResource() {
 }
 
 engine::HostPlayModeParameters StgHotfixComponent::PackageParameters() const {
-    const engine::Settings settings = LauncherSettings::Current();
+    const LauncherSettings& settings = m_Settings;
     const VersionInfo info = versionInfo.value_or(VersionInfo{});
     const std::string resourceVersion =
         SelectResourceVersion(engine::Application::version(), info).value_or("");

@@ -30,9 +30,10 @@
 // Security: modules are loaded only from the default package, whose manifest signature and file
 // hashes the asset system has checked; never from a path.
 //
-// Settings (LauncherSettings): the version-file base addresses, the module key and IV seeds, the
-// manifest key and the manifest public key. None of them is ever logged: the version-file address
-// shows as "<version-file address>?<ticks>".
+// Settings (LauncherSettings, handed over by the entry component; the defaults until then): the
+// version-file base addresses, the module key and IV seeds, the manifest key and the manifest
+// public key. None of them is ever logged: the version-file address shows as
+// "<version-file address>?<ticks>".
 //
 // Main thread only: the steps are routines of this component, and the asset system, the HTTP
 // client and the downloader report on the main thread.
@@ -51,6 +52,7 @@
 #include "engine/core/Event.h"
 #include "engine/net/HttpClient.h"
 #include "launcher/HotfixStatus.h"
+#include "launcher/LauncherSettings.h"
 #include "launcher/VersionInfo.h"
 
 namespace engine {
@@ -75,6 +77,11 @@ public:
         std::string _defaultHostServer;
         std::string _fallbackHostServer;
     };
+
+    // ---- Settings -----------------------------------------------------------------------------
+    // The settings the road runs with; each step reads them when it begins.
+    void SetSettings(LauncherSettings settings) { m_Settings = std::move(settings); }
+    const LauncherSettings& Settings() const { return m_Settings; }
 
     // ---- Status -------------------------------------------------------------------------------
     HotfixStatus CurrentStatus() const { return _currentStatus; }
@@ -186,4 +193,5 @@ private:
     std::int32_t m_AotCompleted = 0;
     bool m_AotFailed = false;
     std::unique_ptr<engine::HttpClient> m_Http;
+    LauncherSettings m_Settings;
 };

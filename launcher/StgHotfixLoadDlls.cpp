@@ -174,7 +174,8 @@ bool StgHotfixComponent::LoadHotfixModule(const std::string& name, const std::st
     const std::vector<std::string>& encrypted = HotfixHelper::FileNames();
     HotfixHelper::Bytes moduleBytes;
     if (std::find(encrypted.begin(), encrypted.end(), name) != encrypted.end()) {
-        moduleBytes = HotfixHelper::GenerateMagic2(engine::AsBytes(bytes));
+        moduleBytes = HotfixHelper::GenerateMagic2(engine::AsBytes(bytes),
+                                                   {m_Settings.keySeed, m_Settings.ivSeed});
     } else {
         moduleBytes.assign(bytes.begin(), bytes.end());
     }

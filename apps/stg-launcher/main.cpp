@@ -36,7 +36,6 @@
 #include <thread>
 
 #include "apps/stg-launcher/TerminalScreen.h"
-#include "engine/assets/Settings.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -104,11 +103,11 @@ LaunchForm* CurrentLaunchForm() {
 int Run(const Options& options) {
     engine::Log::SetStderrLevel(options.logLevel);
 
-    engine::Settings settings;
+    LauncherSettings settings;
     const fs::path settingsFile = options.settings.value_or(ProgramFolder() / "settings.json");
     if (options.settings || fs::exists(settingsFile)) {
         std::string error;
-        std::optional<engine::Settings> loaded = engine::Settings::Load(settingsFile, error);
+        std::optional<LauncherSettings> loaded = LauncherSettings::Load(settingsFile, error);
         if (!loaded) {
             std::cerr << "stg-launcher: " << error << "\n";
             return 1;
@@ -123,8 +122,6 @@ int Run(const Options& options) {
             return 2;
         }
     }
-    LauncherSettings::Apply(settings);
-
     if (options.appVersion) engine::Application::SetVersion(*options.appVersion);
     // The client of an Android phone: the SDK and the packaged files are reached through the
     // Java side that stands in for the phone.
@@ -152,6 +149,7 @@ int Run(const Options& options) {
             return 1;
         }
         launcher->SetName("Launcher");
+        if (auto* entry = launcher->GetComponent<StgBuiltinEntry>()) entry->SetSettings(settings);
         // The launcher says when the game's stage stands: the hand-off is done.
         bool handedOff = false;
         engine::Connection handOff;

@@ -19,13 +19,11 @@ namespace {
 
 using Version = std::optional<std::string_view>;
 
-// Leaves the clock, the addresses, the application and the screen as it found them.
+// Leaves the clock, the application and the screen as it found them.
 class BuiltinUtilsTest : public ::testing::Test {
 protected:
     void TearDown() override {
         BuiltinUtils::SetClock({});
-        BuiltinUtils::SetUpdateBaseUrls(std::string(LauncherDefaults::DebugVersionUrl),
-                                        std::string(LauncherDefaults::ReleaseVersionUrl));
         engine::Application::ResetForTests();
         engine::Screen::ResetForTests();
     }
@@ -166,26 +164,30 @@ TEST_F(BuiltinUtilsTest, IsIPadForScreensNarrowerThanTheRatioOneSixOne) {
 }
 
 TEST_F(BuiltinUtilsTest, GetUpdateUrlAppendsTheTicksToTheBaseAddressOfTheBuild) {
-    BuiltinUtils::SetUpdateBaseUrls("https://debug.test/fennix/version.txt",
-                                    "https://cdn.test/version.txt");
+    LauncherSettings settings;
+    settings.debugVersionUrl = "https://debug.test/fennix/version.txt";
+    settings.releaseVersionUrl = "https://cdn.test/version.txt";
     FixClock({638396640000000000, 638396640000000001, 638396640123456789, 638396640123456790});
 
-    EXPECT_EQ(BuiltinUtils::GetUpdateUrl(true),
+    EXPECT_EQ(BuiltinUtils::GetUpdateUrl(settings, true),
               "https://debug.test/fennix/version.txt?638396640000000000");
-    EXPECT_EQ(BuiltinUtils::GetUpdateUrl(false), "https://cdn.test/version.txt?638396640000000001");
+    EXPECT_EQ(BuiltinUtils::GetUpdateUrl(settings, false),
+              "https://cdn.test/version.txt?638396640000000001");
 
     // Without a flag the build decides.
     engine::Application::SetIsDebugBuild(true);
-    EXPECT_EQ(BuiltinUtils::GetUpdateUrl(),
+    EXPECT_EQ(BuiltinUtils::GetUpdateUrl(settings),
               "https://debug.test/fennix/version.txt?638396640123456789");
     engine::Application::SetIsDebugBuild(false);
-    EXPECT_EQ(BuiltinUtils::GetUpdateUrl(), "https://cdn.test/version.txt?638396640123456790");
+    EXPECT_EQ(BuiltinUtils::GetUpdateUrl(settings),
+              "https://cdn.test/version.txt?638396640123456790");
 }
 
 TEST_F(BuiltinUtilsTest, TheRealClockGivesANewAddressOnEveryCall) {
-    std::string previous = BuiltinUtils::GetUpdateUrl(false);
+    const LauncherSettings settings;
+    std::string previous = BuiltinUtils::GetUpdateUrl(settings, false);
     for (int i = 0; i < 1000; ++i) {
-        const std::string next = BuiltinUtils::GetUpdateUrl(false);
+        const std::string next = BuiltinUtils::GetUpdateUrl(settings, false);
         ASSERT_NE(next, previous);
         previous = next;
     }

@@ -27,13 +27,10 @@ Bytes Counting(std::size_t size) {
     return bytes;
 }
 
-// Back to the test seeds whatever a test configured.
-class HotfixHelperTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        HotfixHelper::Configure(LauncherDefaults::KeySeed, LauncherDefaults::IvSeed);
-    }
-};
+// The seeds the sample and the tests are encrypted with.
+constexpr HotfixHelper::ModuleSeeds kTestSeeds{LauncherDefaults::KeySeed, LauncherDefaults::IvSeed};
+
+class HotfixHelperTest : public ::testing::Test {};
 
 TEST_F(HotfixHelperTest, GenerateKeyCutsOrFillsTheUtf8BytesWithZeros) {
     struct Case {
@@ -74,12 +71,13 @@ TEST_F(HotfixHelperTest, KeyAndIvComeFromTheSeeds) {
     key.resize(32, 0);
     Bytes iv = Of(LauncherDefaults::IvSeed);
     iv.resize(16, 0);
-    EXPECT_EQ(HotfixHelper::MagicKey1(), key);
-    EXPECT_EQ(HotfixHelper::MagicKey2(), iv);
+    EXPECT_EQ(HotfixHelper::MagicKey1(kTestSeeds), key);
+    EXPECT_EQ(HotfixHelper::MagicKey2(kTestSeeds), iv);
 
-    HotfixHelper::Configure("ABCDEFGHIJKLMNOPQRSTUVWX", "12345678");
-    EXPECT_EQ(HotfixHelper::MagicKey1(), HotfixHelper::GenerateKey("ABCDEFGHIJKLMNOPQRSTUVWX", 32));
-    EXPECT_EQ(HotfixHelper::MagicKey2(), HotfixHelper::GenerateKey("12345678", 16));
+    const HotfixHelper::ModuleSeeds other{"ABCDEFGHIJKLMNOPQRSTUVWX", "12345678"};
+    EXPECT_EQ(HotfixHelper::MagicKey1(other),
+              HotfixHelper::GenerateKey("ABCDEFGHIJKLMNOPQRSTUVWX", 32));
+    EXPECT_EQ(HotfixHelper::MagicKey2(other), HotfixHelper::GenerateKey("12345678", 16));
 }
 
 TEST_F(HotfixHelperTest, FileNamesListTheNineEncryptedModulesInOrder) {
@@ -109,8 +107,8 @@ TEST_F(HotfixHelperTest, DecryptsWhatAStandardToolEncryptedWithTheTestSeeds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plain);
-        EXPECT_EQ(HotfixHelper::GenerateMagic2(c.cipher), Of(c.plain));
-        EXPECT_EQ(HotfixHelper::GenerateMagic1(Of(c.plain)), c.cipher);
+        EXPECT_EQ(HotfixHelper::GenerateMagic2(c.cipher, kTestSeeds), Of(c.plain));
+        EXPECT_EQ(HotfixHelper::GenerateMagic1(Of(c.plain), kTestSeeds), c.cipher);
     }
 }
 
@@ -118,17 +116,17 @@ TEST_F(HotfixHelperTest, EncryptionRoundTripsEverySizeAndPadsToWholeBlocks) {
     for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 1000u, 65536u}) {
         SCOPED_TRACE(size);
         const Bytes plain = Counting(size);
-        const Bytes cipher = HotfixHelper::GenerateMagic1(plain);
+        const Bytes cipher = HotfixHelper::GenerateMagic1(plain, kTestSeeds);
         EXPECT_EQ(cipher.size(), (size / 16 + 1) * 16);
         if (size > 0) {
             EXPECT_NE(Bytes(cipher.begin(), cipher.begin() + static_cast<long>(size)), plain);
         }
-        EXPECT_EQ(HotfixHelper::GenerateMagic2(cipher), plain);
+        EXPECT_EQ(HotfixHelper::GenerateMagic2(cipher, kTestSeeds), plain);
     }
 }
 
 TEST_F(HotfixHelperTest, CipherTextThatDoesNotDecryptIsReturnedUnchanged) {
-    const Bytes cipher = HotfixHelper::GenerateMagic1(Counting(40));  // three blocks
+    const Bytes cipher = HotfixHelper::GenerateMagic1(Counting(40), kTestSeeds);  // three blocks
     const std::vector<Bytes> inputs = {
         {},                                         // nothing to decrypt
         Bytes(cipher.begin(), cipher.end() - 1),    // truncated inside a block
@@ -137,47 +135,38 @@ TEST_F(HotfixHelperTest, CipherTextThatDoesNotDecryptIsReturnedUnchanged) {
     };
     for (const Bytes& input : inputs) {
         SCOPED_TRACE(input.size());
-        EXPECT_EQ(HotfixHelper::GenerateMagic2(input), input);
+        EXPECT_EQ(HotfixHelper::GenerateMagic2(input, kTestSeeds), input);
     }
 }
 
 TEST_F(HotfixHelperTest, AnotherKeyDoesNotDecrypt) {
     const Bytes plain = Counting(100);
-    const Bytes cipher = HotfixHelper::GenerateMagic1(plain);
-    HotfixHelper::Configure("ABCDEFGHIJKLMNOPQRSTUVWX", LauncherDefaults::IvSeed);
-    EXPECT_EQ(HotfixHelper::GenerateMagic2(cipher), cipher);
-    HotfixHelper::Configure(LauncherDefaults::KeySeed, LauncherDefaults::IvSeed);
-    EXPECT_EQ(HotfixHelper::GenerateMagic2(cipher), plain);
+    const Bytes cipher = HotfixHelper::GenerateMagic1(plain, kTestSeeds);
+    EXPECT_EQ(HotfixHelper::GenerateMagic2(cipher, {"ABCDEFGHIJKLMNOPQRSTUVWX", kTestSeeds.ivSeed}),
+              cipher);
+    EXPECT_EQ(HotfixHelper::GenerateMagic2(cipher, kTestSeeds), plain);
 }
 
-// A decryption that read the key of one configuration and the IV of another would garble the
+// A decryption that read the key of one set of seeds and the IV of another would garble the
 // first block and still pass the padding check.
-TEST_F(HotfixHelperTest, AConfigurationChangeNeverMixesKeyAndIv) {
-    constexpr std::string_view kOtherKey = "ABCDEFGHIJKLMNOPQRSTUVWX";
-    constexpr std::string_view kOtherIv = "12345678";
+TEST_F(HotfixHelperTest, DecryptionsWithOtherSeedsAtTheSameTimeNeverMixKeyAndIv) {
+    const HotfixHelper::ModuleSeeds other{"ABCDEFGHIJKLMNOPQRSTUVWX", "12345678"};
     const Bytes plain = Counting(64);
-    const Bytes cipher = HotfixHelper::GenerateMagic1(plain);
-    HotfixHelper::Configure(kOtherKey, kOtherIv);
-    ASSERT_EQ(HotfixHelper::GenerateMagic2(cipher), cipher);
-    HotfixHelper::Configure(LauncherDefaults::KeySeed, LauncherDefaults::IvSeed);
+    const Bytes cipher = HotfixHelper::GenerateMagic1(plain, kTestSeeds);
+    ASSERT_EQ(HotfixHelper::GenerateMagic2(cipher, other), cipher);
 
-    std::atomic<bool> stop{false};
     std::atomic<int> mixed{0};
     {
         std::vector<std::jthread> readers;
-        for (int t = 0; t < 3; ++t) {
-            readers.emplace_back([&] {
-                while (!stop.load()) {
-                    const Bytes out = HotfixHelper::GenerateMagic2(cipher);
-                    if (out != plain && out != cipher) ++mixed;
+        for (int t = 0; t < 4; ++t) {
+            readers.emplace_back([&, t] {
+                const HotfixHelper::ModuleSeeds& seeds = t % 2 == 0 ? kTestSeeds : other;
+                const Bytes& expected = t % 2 == 0 ? plain : cipher;
+                for (int i = 0; i < 500; ++i) {
+                    if (HotfixHelper::GenerateMagic2(cipher, seeds) != expected) ++mixed;
                 }
             });
         }
-        for (int i = 0; i < 500; ++i) {
-            HotfixHelper::Configure(kOtherKey, kOtherIv);
-            HotfixHelper::Configure(LauncherDefaults::KeySeed, LauncherDefaults::IvSeed);
-        }
-        stop = true;
     }
     EXPECT_EQ(mixed.load(), 0);
 }

@@ -17,6 +17,7 @@
 #include "engine/templates/Resources.h"
 #include "launcher/FileOffsetDecryption.h"
 #include "launcher/LaunchForm.h"
+#include "launcher/LauncherDefaults.h"
 #include "launcher/StgAnalyticsComponent.h"
 #include "launcher/StgBaseComponent.h"
 #include "launcher/StgBuiltinEntry.h"
@@ -81,6 +82,19 @@ TEST_F(LauncherTest, TheEntryFillsTheRegistryLoadsTheTextsAndCreatesTheLaunchFor
     EXPECT_LT(at("[LogCustomEvent] event: start_hotfix"), at("StgHotfixComponent.StartHotfix"));
     EXPECT_LT(at("1"), static_cast<std::ptrdiff_t>(lines.size()));
     EXPECT_TRUE(log->Contains("StgTypeRefComponent.Start"));
+}
+
+TEST_F(LauncherTest, TheEntryHandsItsSettingsToTheServicesThatReadThem) {
+    settings.sdkArea = "Overseas";
+    StartLauncher();
+    const auto* analytics = launcher->GetComponentInChildren<StgAnalyticsComponent>(true);
+    const auto* hotfix = launcher->GetComponentInChildren<StgHotfixComponent>(true);
+    ASSERT_NE(analytics, nullptr);
+    ASSERT_NE(hotfix, nullptr);
+    // Handed before the first frame, so the SDK set-up and the first version fetch read them.
+    EXPECT_EQ(analytics->Settings().sdkArea, "Overseas");
+    EXPECT_EQ(hotfix->Settings().releaseVersionUrl, VersionFileUrl());
+    EXPECT_EQ(hotfix->Settings().keySeed, LauncherDefaults::KeySeed);
 }
 
 TEST_F(LauncherTest, WithoutItsDictionaryTheLauncherShowsTheIdentifiers) {

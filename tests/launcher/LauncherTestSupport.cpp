@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "engine/assets/Files.h"
-#include "engine/assets/Settings.h"
 #include "engine/core/Application.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Prefs.h"
@@ -59,17 +58,15 @@ void LauncherTest::SetUp() {
     options.root = served;
     server = std::make_unique<stg::UpdateServer>(options);
     ASSERT_TRUE(server->Start());
-    engine::Settings settings;
+    settings = LauncherSettings{};
     settings.debugVersionUrl = VersionFileUrl();
     settings.releaseVersionUrl = VersionFileUrl();
-    LauncherSettings::Apply(settings);
 }
 
 void LauncherTest::TearDown() {
     player.reset();  // ends the asset system and the HTTP clients before the server
     server.reset();
     for (auto& work : engine::detail::TakePostedWork()) work();
-    LauncherSettings::Apply(engine::Settings{});
     engine::Application::ResetForTests();
     engine::Screen::ResetForTests();
     engine::Prefs::ResetForTests();
@@ -129,7 +126,10 @@ engine::SceneObject* LauncherTest::StartLauncher() {
     EXPECT_NE(launcherTemplate, nullptr);
     launcher = launcherTemplate != nullptr ? engine::Instantiate(*launcherTemplate) : nullptr;
     EXPECT_NE(launcher, nullptr);
-    if (launcher != nullptr) launcher->SetName("Launcher");
+    if (launcher != nullptr) {
+        launcher->SetName("Launcher");
+        if (auto* entry = launcher->GetComponent<StgBuiltinEntry>()) entry->SetSettings(settings);
+    }
     return launcher;
 }
 

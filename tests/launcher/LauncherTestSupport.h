@@ -18,6 +18,7 @@
 #include "engine/core/Player.h"
 #include "engine/core/SceneObject.h"
 #include "launcher/HotfixStatus.h"
+#include "launcher/LauncherSettings.h"
 #include "tests/support/TempFolder.h"
 #include "tools/stg-pack/Pack.h"
 #include "tools/stg-update-server/UpdateServer.h"
@@ -77,6 +78,8 @@ protected:
     std::unique_ptr<stg::UpdateServer> server;
     std::unique_ptr<engine::Player> player;
     engine::SceneObject* launcher = nullptr;
+    // Handed to the launcher's entry by StartLauncher.
+    LauncherSettings settings;
 };
 
 // The statuses of a whole road, "Init" to "HotfixFinished".

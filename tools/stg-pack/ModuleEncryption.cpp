@@ -1,6 +1,7 @@
 #include "tools/stg-pack/ModuleEncryption.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/assets/Digest.h"
 #include "launcher/HotfixHelper.h"
@@ -24,12 +25,13 @@ bool IsEncryptedModule(std::string_view assetPath) {
 
 AssetTransform ModuleEncryption(std::string_view keySeed, std::string_view ivSeed,
                                 std::vector<std::string>& encrypted) {
-    HotfixHelper::Configure(keySeed, ivSeed);
+    // The seeds are kept by the transform: the views given may not outlive this call.
     return {"module encryption",
-            [&encrypted](const std::string& assetPath, std::string& bytes, std::string& error) {
+            [&encrypted, key = std::string(keySeed), iv = std::string(ivSeed)](
+                const std::string& assetPath, std::string& bytes, std::string& error) {
                 if (!IsEncryptedModule(assetPath)) return true;
                 const HotfixHelper::Bytes sealed =
-                    HotfixHelper::GenerateMagic1(engine::AsBytes(bytes));
+                    HotfixHelper::GenerateMagic1(engine::AsBytes(bytes), {key, iv});
                 // The helper hands back its input when the cipher fails; PKCS#7 always adds at
                 // least one byte, so a real result is longer.
                 if (sealed.size() <= bytes.size()) {

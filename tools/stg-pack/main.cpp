@@ -19,9 +19,9 @@
 
 #include "engine/assets/Files.h"
 #include "engine/assets/Services.h"
-#include "engine/assets/Settings.h"
 #include "engine/assets/Signature.h"
 #include "launcher/HotfixHelper.h"
+#include "launcher/LauncherSettings.h"
 #include "tools/stg-pack/ModuleEncryption.h"
 #include "tools/stg-pack/Pack.h"
 
@@ -93,9 +93,9 @@ int Build(const Flags& flags) {
         if (!flags.values.contains(required)) return Fail(std::string(required) + " is required");
     }
     std::string error;
-    engine::Settings settings;
+    LauncherSettings settings;
     if (const auto it = flags.values.find("--settings"); it != flags.values.end()) {
-        std::optional<engine::Settings> loaded = engine::Settings::Load(it->second, error);
+        std::optional<LauncherSettings> loaded = LauncherSettings::Load(it->second, error);
         if (!loaded) return Fail(error);
         settings = std::move(*loaded);
     }

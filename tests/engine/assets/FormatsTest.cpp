@@ -8,7 +8,6 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Digest.h"
 #include "engine/assets/Manifest.h"
-#include "engine/assets/Settings.h"
 #include "engine/assets/Signature.h"
 #include "engine/core/Log.h"
 #include "engine/templates/Sprite.h"
@@ -245,55 +244,6 @@ TEST_F(BundleFiles, DamagedBundlesAreRefused) {
     engine::ScopedLogCapture log;
     EXPECT_EQ(engine::AssetBundle::LoadFromFile(folder / "missing.bundle"), nullptr);
     EXPECT_TRUE(log->Contains("cannot open"));
-}
-
-TEST(ClientSettings, DefaultsAreSoundAndEveryRuleIsChecked) {
-    EXPECT_EQ(engine::Settings().Validate(), std::nullopt);
-    std::string error;
-    const auto empty = engine::Settings::Parse("{}", error);
-    ASSERT_TRUE(empty.has_value()) << error;
-    EXPECT_EQ(empty->keySeed, engine::SettingsDefaults::KeySeed);
-    EXPECT_EQ(empty->designWidth, 1920);
-
-    const auto given = engine::Settings::Parse(
-        R"({"releaseVersionUrl": "http://127.0.0.1:8080/version.txt", "sdkArea": "Overseas",
-            "designWidth": 1280, "designHeight": 720})",
-        error);
-    ASSERT_TRUE(given.has_value()) << error;
-    EXPECT_EQ(given->releaseVersionUrl, "http://127.0.0.1:8080/version.txt");
-    EXPECT_EQ(given->sdkArea, "Overseas");
-    EXPECT_EQ(given->designHeight, 720);
-    EXPECT_EQ(given->manifestKey, engine::SettingsDefaults::ManifestKey);
-
-    struct Case {
-        const char* text;
-        std::string errorPart;
-    };
-    const Case cases[] = {
-        {"[]", "one JSON object"},
-        {"{", "one JSON object"},
-        {R"({"keyseed": "x"})", "unknown key \"keyseed\""},
-        {R"({"keySeed": 5})", "must be a string"},
-        {R"({"keySeed": "secret-seed-too-short"})", "24 printable ASCII"},
-        {R"({"ivSeed": "secret-iv-9"})", "8 printable ASCII"},
-        {R"({"manifestKey": "mf\u0001"})", "3 printable ASCII"},
-        {R"({"manifestPublicKey": "abcd"})", "64 hexadecimal"},
-        {R"({"debugVersionUrl": "file:///etc/passwd"})", "http or https"},
-        {R"({"sdkArea": "Moon"})", "Global, Mainland, Overseas"},
-        {R"({"sdkPlatform": "android"})", "one of Common"},
-        {R"({"designWidth": 0})", "whole number"},
-        {R"({"designHeight": 10.5})", "whole number"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::string why;
-        EXPECT_FALSE(engine::Settings::Parse(c.text, why).has_value());
-        EXPECT_TRUE(Contains(why, c.errorPart)) << why;
-        // A secret never shows in an error text.
-        EXPECT_FALSE(Contains(why, "secret")) << why;
-    }
-    EXPECT_FALSE(engine::Settings::Load("/nonexistent/settings.json", error).has_value());
-    EXPECT_TRUE(Contains(error, "/nonexistent/settings.json")) << error;
 }
 
 }  // namespace

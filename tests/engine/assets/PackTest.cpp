@@ -9,7 +9,6 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Digest.h"
 #include "engine/assets/Manifest.h"
-#include "engine/assets/Settings.h"
 #include "engine/assets/Signature.h"
 #include "engine/core/Log.h"
 #include "engine/templates/TextAsset.h"
@@ -246,15 +245,6 @@ TEST_F(PackTest, KeyGenerationWritesAPrivateKeyOnceAndGivesItsPublicHalf) {
     EXPECT_FALSE(stg::GenerateSigningKey(file, error).has_value());
     EXPECT_TRUE(Contains(error, "never overwritten")) << error;
     EXPECT_EQ(*engine::ReadFileBytes(file), before);
-}
-
-TEST(SampleSigningKey, ItsPublicHalfIsTheSettingsDefault) {
-    const auto pem =
-        engine::ReadFileBytes(fs::path(STG_SOURCE_DIR) / "sample/keys/manifest-signing.pem");
-    ASSERT_TRUE(pem.has_value());
-    std::string error;
-    EXPECT_EQ(engine::PublicKeyOfPrivate(*pem, error), engine::SettingsDefaults::ManifestPublicKey)
-        << error;
 }
 
 }  // namespace

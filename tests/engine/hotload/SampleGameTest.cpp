@@ -15,7 +15,6 @@
 
 #include "HotloadTestSupport.h"
 #include "engine/assets/AssetBundle.h"
-#include "engine/assets/Settings.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
@@ -176,10 +175,10 @@ TEST_F(PackedSampleTest, EncryptedListModuleIsStoredEncryptedAndLoadsOnceDecrypt
     EXPECT_FALSE(std::equal(stored.begin(), stored.end(), source.begin(), source.end()));
     EXPECT_FALSE(runtime.LoadModule(stored, "as stored"));
 
-    // The package was built with the settings' defaults.
+    // The package was built with the test seeds (the launcher settings' defaults).
     const auto plain =
-        hotloadtest::Decrypt(stored, hotloadtest::SeedBytes(engine::SettingsDefaults::KeySeed, 32),
-                             hotloadtest::SeedBytes(engine::SettingsDefaults::IvSeed, 16));
+        hotloadtest::Decrypt(stored, hotloadtest::SeedBytes(HOTLOAD_TEST_KEY_SEED, 32),
+                             hotloadtest::SeedBytes(HOTLOAD_TEST_IV_SEED, 16));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(*plain, source);
     const auto loaded = runtime.LoadModule(*plain, "Corvid.Nebo.Hotfix.dll");
