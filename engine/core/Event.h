@@ -62,7 +62,7 @@ public:
         const bool later = raising > 0;
         std::vector<Entry>& into = later ? added : entries;
         slots[index].position = static_cast<std::uint32_t>(into.size()) | (later ? kAdded : 0u);
-        into.emplace_back(std::move(listener), index, true);
+        into.emplace_back(std::move(listener), index);
         deferred = deferred || later;
         ++count;
         return {index, slots[index].generation};
@@ -137,9 +137,12 @@ public:
 
 private:
     struct Entry {
+        // Spelt out: clang 14 (the fuzzing build) does not make aggregates from parentheses.
+        Entry(DelegateType&& l, std::uint32_t s) : listener(std::move(l)), slot(s) {}
+
         DelegateType listener;
         std::uint32_t slot;
-        bool live;  // false once removed during a raise, until the raise ends
+        bool live = true;  // false once removed during a raise, until the raise ends
     };
     struct SlotRecord {
         std::uint32_t generation = 0;  // odd while a listener holds the slot
