@@ -6,12 +6,19 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 namespace LumoFramework {
+
+namespace {
+
+constexpr const char* kNoType = "refType == null 无效 请检查";
+
+using Records = std::vector<std::unique_ptr<IRefPool>>;
+
+}  // namespace
 
 namespace detail {
 
@@ -23,90 +30,60 @@ std::string TypeFullName(const std::type_info& type) {
     return name;
 }
 
+RefCollection::~RefCollection() {
+    for (std::size_t i = 0; i < m_count; ++i) delete m_ring[(m_head + i) & m_mask];
+}
+
+std::vector<std::unique_ptr<IRefPool>> RefCollection::Take(std::size_t count) {
+    Records taken;
+    std::lock_guard lock(m_mutex);
+    count = std::min(count, m_count);
+    taken.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        IRefPool* object = m_ring[m_head];
+        m_head = (m_head + 1) & m_mask;
+        --m_count;
+        object->m_queued = false;
+        taken.emplace_back(object);
+    }
+    return taken;
+}
+
+void RefCollection::Append(Records objects) {
+    for (auto& object : objects) TryPut(object.release());
+}
+
+void RefCollection::LearnFactory(RefType::Factory factory) {
+    if (factory == nullptr) return;
+    std::lock_guard lock(m_mutex);
+    if (m_factory == nullptr) m_factory = factory;
+}
+
+RefType::Factory RefCollection::Factory() {
+    std::lock_guard lock(m_mutex);
+    return m_factory;
+}
+
+void RefCollection::Grow() {
+    std::vector<IRefPool*> ring(std::max<std::size_t>(16, 2 * m_ring.size()));
+    for (std::size_t i = 0; i < m_count; ++i) ring[i] = m_ring[(m_head + i) & m_mask];
+    m_ring = std::move(ring);
+    m_mask = m_ring.size() - 1;
+    m_head = 0;
+}
+
 }  // namespace detail
 
 namespace {
 
-constexpr const char* kNoType = "refType == null 无效 请检查";
+using detail::RefCollection;
 
-using Queue = std::deque<std::unique_ptr<IRefPool>>;
-
-// The queue of one run-time type.
-class RefCollection {
-public:
-    explicit RefCollection(RefType::Factory factory) : m_factory(factory) {}
-
-    std::unique_ptr<IRefPool> Get() {
-        RefType::Factory factory;
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_Refs.empty()) {
-                std::unique_ptr<IRefPool> object = std::move(m_Refs.front());
-                m_Refs.pop_front();
-                return object;
-            }
-            factory = m_factory;
-        }
-        // Made outside the lock: a constructor may itself use the pool.
-        return factory != nullptr ? factory() : nullptr;
-    }
-
-    bool Put(std::unique_ptr<IRefPool> object) {
-        std::lock_guard lock(m_mutex);
-        const bool queued = std::any_of(m_Refs.begin(), m_Refs.end(),
-                                        [&](const auto& held) { return held == object; });
-        if (queued) {
-            // The queue owns this very object already; the second handle must not free it.
-            (void)object.release();
-            return false;
-        }
-        m_Refs.push_back(std::move(object));
-        return true;
-    }
-
-    void Append(Queue objects) {
-        std::lock_guard lock(m_mutex);
-        for (auto& object : objects) m_Refs.push_back(std::move(object));
-    }
-
-    // Takes up to `count` of the oldest objects out, for the caller to free outside the lock.
-    Queue Take(std::size_t count) {
-        std::lock_guard lock(m_mutex);
-        count = std::min(count, m_Refs.size());
-        Queue taken(std::make_move_iterator(m_Refs.begin()),
-                    std::make_move_iterator(m_Refs.begin() + static_cast<std::ptrdiff_t>(count)));
-        m_Refs.erase(m_Refs.begin(), m_Refs.begin() + static_cast<std::ptrdiff_t>(count));
-        return taken;
-    }
-
-    Queue TakeAll() {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_Refs, Queue());
-    }
-
-    // A collection first made by Put() learns how to make objects from the first typed call.
-    void LearnFactory(RefType::Factory factory) {
-        if (factory == nullptr) return;
-        std::lock_guard lock(m_mutex);
-        if (m_factory == nullptr) m_factory = factory;
-    }
-
-    RefType::Factory Factory() {
-        std::lock_guard lock(m_mutex);
-        return m_factory;
-    }
-
-private:
-    std::mutex m_mutex;
-    Queue m_Refs;
-    RefType::Factory m_factory;
-};
-
-using CollectionMap = std::unordered_map<std::type_index, std::shared_ptr<RefCollection>>;
-
+// Every queue ever made, by type. Queues are never freed, so that records and typed calls may
+// keep a pointer to theirs; `registered` counts the ones that have not been forgotten.
 struct Registry {
     std::mutex mutex;
-    CollectionMap s_RefCollections;
+    std::unordered_map<std::type_index, std::unique_ptr<RefCollection>> collections;
+    std::int32_t registered = 0;
 };
 
 // Never destroyed: records handed back from static destructors still find their pool.
@@ -127,9 +104,16 @@ bool IsAcceptable(const RefType& type) {
     return true;
 }
 
-// The collection of `type`; with `allowNull` an unknown type yields none instead of a new queue.
-// Collections are shared so that a caller racing ClearAll() keeps a live one.
-std::shared_ptr<RefCollection> GetRefCollection(const RefType& type, bool allowNull) {
+// Counts a forgotten queue again; the caller holds the registry's lock.
+void RegisterLocked(Registry& registry, RefCollection& collection) {
+    if (collection.registered.load(std::memory_order_relaxed)) return;
+    collection.registered.store(true, std::memory_order_release);
+    ++registry.registered;
+}
+
+// The collection of `type`; with `allowNull` an unknown or forgotten type yields none instead
+// of a counted queue.
+RefCollection* GetRefCollection(const RefType& type, bool allowNull) {
     if (type.IsNone()) {
         engine::Log::Error(kNoType);
         return nullptr;
@@ -137,19 +121,33 @@ std::shared_ptr<RefCollection> GetRefCollection(const RefType& type, bool allowN
     Registry& registry = TheRegistry();
     {
         std::lock_guard lock(registry.mutex);
-        auto found = registry.s_RefCollections.find(type.Index());
-        if (found != registry.s_RefCollections.end()) return found->second;
+        auto found = registry.collections.find(type.Index());
+        if (found != registry.collections.end()) {
+            RefCollection& collection = *found->second;
+            if (allowNull && !collection.registered.load(std::memory_order_relaxed)) {
+                return nullptr;
+            }
+            RegisterLocked(registry, collection);
+            return &collection;
+        }
         if (allowNull) return nullptr;
     }
     // Checked outside the map lock; it only logs.
     if (!IsAcceptable(type)) return nullptr;
     std::lock_guard lock(registry.mutex);
-    auto& slot = registry.s_RefCollections[type.Index()];
-    if (!slot) slot = std::make_shared<RefCollection>(type.GetFactory());
-    return slot;
+    auto& slot = registry.collections[type.Index()];
+    if (!slot) slot = std::make_unique<RefCollection>(type.GetFactory());
+    RegisterLocked(registry, *slot);
+    return slot.get();
 }
 
 }  // namespace
+
+void detail::Register(RefCollection& collection) {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    RegisterLocked(registry, collection);
+}
 
 RefType RefType::OfObject(const IRefPool& object) {
     RefType type;
@@ -159,63 +157,86 @@ RefType RefType::OfObject(const IRefPool& object) {
     return type;
 }
 
-std::unique_ptr<IRefPool> RefPool::Get(const RefType& type) {
-    std::shared_ptr<RefCollection> collection = GetRefCollection(type, false);
-    if (!collection) return nullptr;
-    collection->LearnFactory(type.GetFactory());
-    return collection->Get();
+detail::RefCollection* RefPool::Collection(const RefType& type) {
+    RefCollection* collection = GetRefCollection(type, false);
+    if (collection != nullptr) collection->LearnFactory(type.GetFactory());
+    return collection;
 }
 
-bool RefPool::Put(std::unique_ptr<IRefPool> iRef) {
+std::unique_ptr<IRefPool> RefPool::Make(detail::RefCollection& collection,
+                                        RefType::Factory factory) {
+    if (factory == nullptr) return nullptr;
+    std::unique_ptr<IRefPool> made = factory();
+    if (made) made->m_pool.store(&collection, std::memory_order_relaxed);
+    return made;
+}
+
+std::unique_ptr<IRefPool> RefPool::Get(const RefType& type) {
+    RefCollection* collection = Collection(type);
+    if (collection == nullptr) return nullptr;
+    return TakeFrom(*collection);
+}
+
+bool RefPool::PutNew(std::unique_ptr<IRefPool> iRef) {
     if (!iRef) {
         engine::Log::Error(kNoType);
         return false;
     }
-    std::shared_ptr<RefCollection> collection = GetRefCollection(RefType::OfObject(*iRef), false);
-    if (!collection) return false;
+    RefCollection* collection = GetRefCollection(RefType::OfObject(*iRef), false);
+    if (collection == nullptr) return false;
+    iRef->m_pool.store(collection, std::memory_order_relaxed);
     iRef->Recycle();
-    return collection->Put(std::move(iRef));
+    return collection->TryPut(iRef.release());
 }
 
 void RefPool::Add(const RefType& type, int32_t count) {
-    std::shared_ptr<RefCollection> collection = GetRefCollection(type, false);
-    if (!collection || count <= 0) return;
-    collection->LearnFactory(type.GetFactory());
+    RefCollection* collection = Collection(type);
+    if (collection == nullptr || count <= 0) return;
     RefType::Factory factory = collection->Factory();
     if (factory == nullptr) return;
-    Queue made;
-    for (int32_t i = 0; i < count; ++i) made.push_back(factory());
+    Records made;
+    made.reserve(static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        made.push_back(factory());
+        made.back()->m_pool.store(collection, std::memory_order_relaxed);
+    }
     collection->Append(std::move(made));
 }
 
 void RefPool::Remove(const RefType& type, int32_t count) {
-    std::shared_ptr<RefCollection> collection = GetRefCollection(type, true);
-    if (!collection || count <= 0) return;
+    RefCollection* collection = GetRefCollection(type, true);
+    if (collection == nullptr || count <= 0) return;
     // The dropped objects are freed here, after the queue's lock is released.
-    Queue dropped = collection->Take(static_cast<std::size_t>(count));
+    Records dropped = collection->Take(static_cast<std::size_t>(count));
 }
 
 void RefPool::RemoveAll(const RefType& type) {
-    std::shared_ptr<RefCollection> collection = GetRefCollection(type, true);
-    if (!collection) return;
-    Queue dropped = collection->TakeAll();
+    RefCollection* collection = GetRefCollection(type, true);
+    if (collection == nullptr) return;
+    Records dropped = collection->Take(static_cast<std::size_t>(-1));
 }
 
 void RefPool::ClearAll() {
-    CollectionMap collections;
+    std::vector<RefCollection*> forgotten;
     {
         Registry& registry = TheRegistry();
         std::lock_guard lock(registry.mutex);
-        collections.swap(registry.s_RefCollections);
+        for (auto& [type, collection] : registry.collections) {
+            if (!collection->registered.load(std::memory_order_relaxed)) continue;
+            collection->registered.store(false, std::memory_order_release);
+            forgotten.push_back(collection.get());
+        }
+        registry.registered = 0;
     }
     // Each queue is emptied under its own lock only, and the objects freed after it.
-    for (auto& [type, collection] : collections) Queue dropped = collection->TakeAll();
+    for (RefCollection* collection : forgotten)
+        Records dropped = collection->Take(static_cast<std::size_t>(-1));
 }
 
 int32_t RefPool::Count() {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    return static_cast<int32_t>(registry.s_RefCollections.size());
+    return registry.registered;
 }
 
 }  // namespace LumoFramework

@@ -8,29 +8,55 @@
 //
 // The typed forms (Get<T>(), Add<T>() ...) are checked by the compiler; the forms that take a
 // RefType check the type at run time and log what is wrong with it.
+//
+// Cost: a get or a put takes the queue's lock once and touches no map. Each record remembers its
+// type's queue and whether it sits in it, so neither the lookup of the queue nor the refusal of
+// a second put depends on how many records are queued. Queues, once made, live as long as the
+// process (ClearAll empties and forgets them, and a later use takes them up again), so a
+// remembered queue never dangles.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 namespace LumoFramework {
 
-class IRefPool {
-public:
-    virtual ~IRefPool() = default;
-    // Called when the object is handed back: reset it for its next user.
-    virtual void Recycle() = 0;
-};
+class RefPool;
+class RefType;
 
 namespace detail {
+class RefCollection;
 // The readable, namespace-qualified name of a type.
 std::string TypeFullName(const std::type_info& type);
 }  // namespace detail
+
+class IRefPool {
+public:
+    IRefPool() = default;
+    // A copy is a record of its own: it is in no queue.
+    IRefPool(const IRefPool&) noexcept {}
+    IRefPool& operator=(const IRefPool&) noexcept { return *this; }
+    virtual ~IRefPool() = default;
+    // Called when the object is handed back: reset it for its next user.
+    virtual void Recycle() = 0;
+
+private:
+    friend class RefPool;
+    friend class detail::RefCollection;
+
+    // The queue of the record's run-time type, once the record has met the pool.
+    std::atomic<detail::RefCollection*> m_pool{nullptr};
+    // Whether the record sits in that queue; read and written under the queue's lock.
+    bool m_queued = false;
+};
 
 // A run-time type as RefPool sees it: identity, full name, whether it may be pooled and how to
 // make one. A default-constructed RefType is no type.
@@ -72,6 +98,72 @@ private:
     Factory m_factory = nullptr;
 };
 
+namespace detail {
+
+// The queue of one run-time type: a ring of records, oldest first, that grows by doubling and
+// never shrinks, so that a get and a put in turn allocate nothing. Its hot paths are here, so
+// that they inline into the callers; the rest is in RefPool.cpp.
+class RefCollection {
+public:
+    explicit RefCollection(RefType::Factory factory) : m_factory(factory) {}
+    RefCollection(const RefCollection&) = delete;
+    RefCollection& operator=(const RefCollection&) = delete;
+    ~RefCollection();
+
+    // The oldest record, or none with the factory to make one (called outside the lock: a
+    // constructor may itself use the pool).
+    IRefPool* TryTake(RefType::Factory& factory) {
+        std::lock_guard lock(m_mutex);
+        if (m_count == 0) {
+            factory = m_factory;
+            return nullptr;
+        }
+        IRefPool* object = m_ring[m_head];
+        m_head = (m_head + 1) & m_mask;
+        --m_count;
+        object->m_queued = false;
+        return object;
+    }
+
+    // Takes `object` over, unless it sits in the queue already (false): the queue owns that very
+    // object, and the second handle must not free it.
+    bool TryPut(IRefPool* object) {
+        std::lock_guard lock(m_mutex);
+        if (object->m_queued) return false;
+        if (m_count == m_ring.size()) Grow();
+        m_ring[(m_head + m_count) & m_mask] = object;
+        ++m_count;
+        object->m_queued = true;
+        return true;
+    }
+
+    // Takes up to `count` of the oldest records out, for the caller to free outside the lock.
+    std::vector<std::unique_ptr<IRefPool>> Take(std::size_t count);
+    void Append(std::vector<std::unique_ptr<IRefPool>> objects);
+    // A collection first made by Put() learns how to make objects from the first typed call.
+    void LearnFactory(RefType::Factory factory);
+    RefType::Factory Factory();
+
+    // Whether the type counts among RefPool::Count(); ClearAll() forgets it, and a later use
+    // counts it again. Written under the registry's lock.
+    std::atomic<bool> registered{false};
+
+private:
+    void Grow();
+
+    std::mutex m_mutex;
+    std::vector<IRefPool*> m_ring;  // owned records; the size is a power of two (or 0)
+    std::size_t m_mask = 0;         // the size - 1
+    std::size_t m_head = 0;
+    std::size_t m_count = 0;
+    RefType::Factory m_factory;
+};
+
+// Counts a forgotten queue again (RefPool::Count).
+void Register(RefCollection& collection);
+
+}  // namespace detail
+
 class RefPool {
 public:
     RefPool() = delete;
@@ -79,8 +171,16 @@ public:
     template <class T>
     static std::unique_ptr<T> Get() {
         RequireRecord<T>();
-        std::unique_ptr<IRefPool> object = Get(RefType::Of<T>());
-        T* typed = dynamic_cast<T*>(object.get());
+        // Found once per type: queues are never freed.
+        static detail::RefCollection* const collection = Collection(RefType::Of<T>());
+        std::unique_ptr<IRefPool> object = TakeFrom(*collection);
+        T* typed = nullptr;
+        if constexpr (requires(IRefPool * base) { static_cast<T*>(base); }) {
+            // The queue holds objects of exactly T.
+            typed = static_cast<T*>(object.get());
+        } else {
+            typed = dynamic_cast<T*>(object.get());
+        }
         if (typed == nullptr) return nullptr;
         object.release();
         return std::unique_ptr<T>(typed);
@@ -90,7 +190,14 @@ public:
     static std::unique_ptr<IRefPool> Get(const RefType& type);
 
     // True when the object was queued.
-    static bool Put(std::unique_ptr<IRefPool> iRef);
+    static bool Put(std::unique_ptr<IRefPool> iRef) {
+        detail::RefCollection* collection =
+            iRef ? iRef->m_pool.load(std::memory_order_relaxed) : nullptr;
+        if (collection == nullptr) return PutNew(std::move(iRef));
+        if (!collection->registered.load(std::memory_order_acquire)) detail::Register(*collection);
+        iRef->Recycle();
+        return collection->TryPut(iRef.release());
+    }
 
     template <class T>
     static void Add(int32_t count) {
@@ -122,6 +229,21 @@ public:
     static int32_t Count();
 
 private:
+    // The queue of an acceptable type, made on first use; none (logged) for another type.
+    static detail::RefCollection* Collection(const RefType& type);
+    static std::unique_ptr<IRefPool> TakeFrom(detail::RefCollection& collection) {
+        if (!collection.registered.load(std::memory_order_acquire)) detail::Register(collection);
+        RefType::Factory factory = nullptr;
+        if (IRefPool* object = collection.TryTake(factory))
+            return std::unique_ptr<IRefPool>(object);
+        return Make(collection, factory);
+    }
+    // Put() of a record that has not met the pool yet, or of none.
+    static bool PutNew(std::unique_ptr<IRefPool> iRef);
+    // A new record from `factory` (none without one), which belongs to `collection`.
+    static std::unique_ptr<IRefPool> Make(detail::RefCollection& collection,
+                                          RefType::Factory factory);
+
     template <class T>
     static constexpr void RequireRecord() {
         static_assert(std::is_class_v<T> && !std::is_abstract_v<T>,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,50 @@ TEST(PriorityQueue, ContainsFollowsPushAndPop) {
     EXPECT_EQ(queue.Count(), 0);
     queue.Push("z");
     EXPECT_EQ(PopAll(queue), (std::vector<std::string>{"z"}));
+}
+
+// The membership set against a plain set model, through pushes and pops in many patterns: values
+// pushed again while queued, long runs of removals and reinsertions, and Clear.
+TEST(PriorityQueue, ContainsAgreesWithASetModelThroughManyPushesAndPops) {
+    struct Case {
+        const char* name;
+        int range;     // values drawn from [0, range)
+        int popEvery;  // a pop after every n-th push
+        int clearAt;   // a Clear after this many steps (0: never)
+    };
+    const Case cases[] = {
+        {"few values, many repeats", 40, 2, 0},
+        {"wide values, mostly pushes", 1 << 30, 3, 0},
+        {"a pop after every push", 1000, 1, 0},
+        {"cleared halfway", 5000, 2, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> value(0, c.range - 1);
+        PriorityQueue<int> queue;
+        std::set<int> model;
+        for (int step = 1; step <= 6000; ++step) {
+            const int v = value(random);
+            queue.Push(v);
+            model.insert(v);
+            if (step % c.popEvery == 0 && queue.Count() > 0) model.erase(queue.Pop());
+            if (step == c.clearAt) {
+                queue.Clear();
+                model.clear();
+            }
+            if (step % 97 == 0) {  // every value ever drawn, now and then
+                for (int probe = 0; probe < 50; ++probe) {
+                    const int w = value(random);
+                    ASSERT_EQ(queue.Contains(w), model.contains(w)) << "step " << step << ", " << w;
+                }
+                for (int w : model) ASSERT_TRUE(queue.Contains(w)) << w;
+            }
+        }
+        while (queue.Count() > 0) model.erase(queue.Pop());
+        EXPECT_TRUE(model.empty());
+        for (int w = 0; w < std::min(c.range, 1000); ++w) EXPECT_FALSE(queue.Contains(w)) << w;
+    }
 }
 
 TEST(PriorityQueue, EnumeratorWalksTheArrayNotThePriorityOrder) {

@@ -139,6 +139,28 @@ TEST(RefPool, ClearAllForgetsEveryType) {
     EXPECT_EQ(Record<5>::made.load(), 2);  // the queued one went with the type
 }
 
+// A record keeps its type's queue and whether it sits in it; neither travels with a copy, and a
+// queue forgotten by ClearAll is taken up again by a record that was out at the time.
+TEST(RefPool, ACopyIsARecordOfItsOwnAndARecordOutDuringClearAllFindsItsQueueAgain) {
+    using R = Record<8>;
+    auto original = RefPool::Get<R>();
+    R* const raw = original.get();
+    auto copy = std::make_unique<R>(*original);
+    EXPECT_TRUE(RefPool::Put(std::move(original)));
+    auto copyOfQueued = std::make_unique<R>(*raw);
+    EXPECT_TRUE(RefPool::Put(std::move(copy)));
+    EXPECT_TRUE(RefPool::Put(std::move(copyOfQueued)));
+    EXPECT_EQ(RefPool::Get<R>().get(), raw);  // the oldest first, as always
+
+    auto out = RefPool::Get<R>();
+    RefPool::ClearAll();
+    EXPECT_EQ(RefPool::Count(), 0);
+    R* const outRaw = out.get();
+    EXPECT_TRUE(RefPool::Put(std::move(out)));
+    EXPECT_EQ(RefPool::Count(), 1);
+    EXPECT_EQ(RefPool::Get<R>().get(), outRaw);
+}
+
 TEST(RefPool, FourThreadsShareQueuesSafely) {
     using R = Record<7>;
     constexpr int kThreads = 4;
