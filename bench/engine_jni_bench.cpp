@@ -1,6 +1,7 @@
 // One static call into Java with a text argument and a text result, through engine::jni, against
 // the bare JNI call: the method id looked up once, the text passed with NewStringUTF and read back
-// with GetStringUTFRegion, nothing checked. The Java side answers with the text it was given
+// with GetStringUTFRegion, and only the one check that any correct call makes (a pending
+// exception after the call). The Java side answers with the text it was given
 // (com.stg.bench.Echo), so both conversions are measured, for 100-byte and 10 KB texts of
 // ASCII and of Chinese characters; a text with a character outside the basic plane, which
 // engine::jni converts exactly while the bare call's modified UTF-8 would not, is reported

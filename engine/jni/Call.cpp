@@ -1,9 +1,12 @@
 #include "engine/jni/Call.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/jni/Values.h"
+#include "engine/jni/detail/MemberCache.h"
 
 namespace engine::jni::detail {
 namespace {
@@ -139,6 +142,44 @@ jvalue ReadStaticField(JNIEnv* env, jclass cls, jfieldID id, Kind result) {
     return out;
 }
 
+// What a kept id was checked against: the member's kind and the C++ kinds of the result and of
+// each argument, three bits each. None for a call with too many arguments to pack; such a call
+// is looked up and checked every time.
+std::optional<std::uint64_t> CacheKey(MemberKind kind, Kind result, std::span<const ArgSlot> args) {
+    if (args.size() > 17) return std::nullopt;
+    std::uint64_t key = static_cast<std::uint64_t>(kind);
+    key = key << 3 | static_cast<std::uint64_t>(result);
+    for (const ArgSlot& arg : args) key = key << 3 | static_cast<std::uint64_t>(arg.kind);
+    return key << 5 | args.size();
+}
+
+// Checks the signature and looks the member up; none after a logged failure.
+void* LookUp(JNIEnv* env, const Member& member, jclass cls, Kind result,
+             std::span<const ArgSlot> args) {
+    if (!SignatureFits(member, result, args)) {
+        Log::Error("JNI: signature " + std::string(member.signature) + " of " +
+                   Describe(env, member, cls) + " does not fit the C++ arguments or result");
+        return nullptr;
+    }
+    const std::string name(member.name);
+    const std::string signature(member.signature);
+    void* id = nullptr;
+    switch (member.kind) {
+        case MemberKind::StaticField:
+            id = env->GetStaticFieldID(cls, name.c_str(), signature.c_str());
+            break;
+        case MemberKind::StaticMethod:
+            id = env->GetStaticMethodID(cls, name.c_str(), signature.c_str());
+            break;
+        case MemberKind::Method:
+        case MemberKind::Constructor:
+            id = env->GetMethodID(cls, name.c_str(), signature.c_str());
+            break;
+    }
+    if (id == nullptr) Failed(env, "JNI: looking up ", member, cls);
+    return id;
+}
+
 }  // namespace
 
 ArgSlot BoolArg(bool value) {
@@ -155,10 +196,10 @@ ArgSlot IntArg(std::int32_t value) {
     return slot;
 }
 
-ArgSlot StringArg(JNIEnv* env, std::string_view text) {
+ArgSlot StringArg(JNIEnv* env, std::string_view text, bool terminated) {
     ArgSlot slot;
     slot.kind = Kind::String;
-    slot.owned = JLocal(NewJavaString(env, text));
+    slot.owned = JLocal(NewJavaString(env, text, terminated));
     slot.value.l = slot.owned.get();
     slot.ok = static_cast<bool>(slot.owned);
     return slot;
@@ -200,37 +241,32 @@ Raw Invoke(JNIEnv* env, const Member& member, Kind result, std::span<ArgSlot> ar
     // Local to this call: the class of the object whose method is called.
     JLocal objectClass(onObject ? env->GetObjectClass(member.object) : nullptr);
     const jclass cls = onObject ? static_cast<jclass>(objectClass.get()) : member.cls;
-    if (!SignatureFits(member, result, args)) {
-        Log::Error("JNI: signature " + std::string(member.signature) + " of " +
-                   Describe(env, member, cls) + " does not fit the C++ arguments or result");
-        return {};
+    MemberCache* cache = onObject ? CacheOfClass(env, cls) : member.cache;
+    const std::optional<std::uint64_t> key = CacheKey(member.kind, result, args);
+    void* id = cache != nullptr && key ? cache->Find(*key, member.name, member.signature) : nullptr;
+    if (id == nullptr) {
+        id = LookUp(env, member, cls, result, args);
+        if (id == nullptr) return {};  // logged
+        if (cache != nullptr && key) cache->Add(*key, member.name, member.signature, id);
     }
     for (std::size_t i = 0; i < args.size(); ++i) values[i] = args[i].value;
 
-    const std::string name(member.name);
-    const std::string signature(member.signature);
     Raw raw;
-    if (member.kind == MemberKind::StaticField) {
-        const jfieldID id = env->GetStaticFieldID(cls, name.c_str(), signature.c_str());
-        if (id == nullptr) return Failed(env, "JNI: looking up ", member, cls);
-        raw.value = ReadStaticField(env, cls, id, result);
-    } else {
-        const jmethodID id = member.kind == MemberKind::StaticMethod
-                                 ? env->GetStaticMethodID(cls, name.c_str(), signature.c_str())
-                                 : env->GetMethodID(cls, name.c_str(), signature.c_str());
-        if (id == nullptr) return Failed(env, "JNI: looking up ", member, cls);
-        switch (member.kind) {
-            case MemberKind::StaticMethod:
-                raw.value = CallStaticMethod(env, cls, id, result, values.data());
-                break;
-            case MemberKind::Method:
-                raw.value = CallObjectMethod(env, member.object, id, result, values.data());
-                break;
-            case MemberKind::Constructor:
-                raw.value.l = env->NewObjectA(cls, id, values.data());
-                break;
-            case MemberKind::StaticField: break;
-        }
+    switch (member.kind) {
+        case MemberKind::StaticField:
+            raw.value = ReadStaticField(env, cls, static_cast<jfieldID>(id), result);
+            break;
+        case MemberKind::StaticMethod:
+            raw.value =
+                CallStaticMethod(env, cls, static_cast<jmethodID>(id), result, values.data());
+            break;
+        case MemberKind::Method:
+            raw.value = CallObjectMethod(env, member.object, static_cast<jmethodID>(id), result,
+                                         values.data());
+            break;
+        case MemberKind::Constructor:
+            raw.value.l = env->NewObjectA(cls, static_cast<jmethodID>(id), values.data());
+            break;
     }
     // A call that threw returns no reference, so there is nothing to release here.
     if (env->ExceptionCheck()) return Failed(env, "JNI: ", member, cls);

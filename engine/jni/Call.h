@@ -14,7 +14,9 @@
 // JObject, JClass or nullptr for objects.
 //
 // Every call checks the JNI signature against the C++ arguments and result before it touches the
-// JVM, since a mismatch there would crash it; a mismatch is logged and fails the call. After the
+// JVM, since a mismatch there would crash it; a mismatch is logged and fails the call. A member
+// that passed the check and was found is kept with its class (its JClass, or the object's class),
+// so calling it again neither looks it up nor checks it again. After the
 // call a pending Java exception is cleared and logged with its class and message (`TakeException`)
 // and the call fails. A failed call returns false (void methods) or no value; it never throws and
 // never leaves an exception pending. A null String or byte[] result reads as empty.
@@ -62,7 +64,8 @@ struct ArgSlot {
 
 ArgSlot BoolArg(bool value);
 ArgSlot IntArg(std::int32_t value);
-ArgSlot StringArg(JNIEnv* env, std::string_view text);
+// `terminated`: a NUL byte follows the text in memory.
+ArgSlot StringArg(JNIEnv* env, std::string_view text, bool terminated);
 ArgSlot BytesArg(JNIEnv* env, std::span<const std::uint8_t> bytes);
 ArgSlot ObjectArg(jobject ref);
 ArgSlot NullStringArg();
@@ -80,9 +83,12 @@ ArgSlot MakeArg(JNIEnv* env, const T& value) {
     } else if constexpr (std::is_same_v<T, std::int32_t>) {
         return IntArg(value);
     } else if constexpr (std::is_pointer_v<T> && std::is_convertible_v<T, const char*>) {
-        return value != nullptr ? StringArg(env, value) : NullStringArg();
+        return value != nullptr ? StringArg(env, value, true) : NullStringArg();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return StringArg(env, value, true);
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-        return StringArg(env, value);
+        // A literal's array ends in NUL; other views may not.
+        return StringArg(env, value, std::is_array_v<T>);
     } else if constexpr (std::is_convertible_v<const T&, std::span<const std::uint8_t>>) {
         return BytesArg(env, value);
     } else if constexpr (std::is_same_v<T, JLocal> || std::is_same_v<T, JObject>) {
@@ -124,6 +130,7 @@ struct Member {
     jobject object = nullptr;
     std::string_view name;
     std::string_view signature;
+    MemberCache* cache = nullptr;  // the class's kept ids; none for a method of an object
 };
 
 // The raw outcome; an object in `value.l` is a local reference the caller now owns.
@@ -183,9 +190,9 @@ inline jobject RefOf(const JObject& ref) {
 template <class R, class... A>
 Result<R> CallStatic(const JClass& cls, std::string_view name, std::string_view signature,
                      const A&... args) {
-    return detail::Run<R>(
-        {detail::MemberKind::StaticMethod, cls.get(), cls.name(), nullptr, name, signature},
-        args...);
+    return detail::Run<R>({detail::MemberKind::StaticMethod, cls.get(), cls.name(), nullptr, name,
+                           signature, cls.members()},
+                          args...);
 }
 
 // Calls the method `name` of `object` (a JLocal, a JObject or a raw reference), looked up on
@@ -201,9 +208,10 @@ Result<R> CallMethod(const Ref& object, std::string_view name, std::string_view 
 // held by a global reference; empty (logged) on failure.
 template <class... A>
 JObject NewObject(const JClass& cls, std::string_view signature = "()V", const A&... args) {
-    std::optional<JLocal> made = detail::Run<JLocal>(
-        {detail::MemberKind::Constructor, cls.get(), cls.name(), nullptr, "<init>", signature},
-        args...);
+    std::optional<JLocal> made =
+        detail::Run<JLocal>({detail::MemberKind::Constructor, cls.get(), cls.name(), nullptr,
+                             "<init>", signature, cls.members()},
+                            args...);
     return made ? JObject(*made) : JObject();
 }
 
@@ -212,8 +220,8 @@ JObject NewObject(const JClass& cls, std::string_view signature = "()V", const A
 template <class R>
 Result<R> GetStaticField(const JClass& cls, std::string_view name, std::string_view signature) {
     static_assert(!std::is_void_v<R>, "a field has a value");
-    return detail::Run<R>(
-        {detail::MemberKind::StaticField, cls.get(), cls.name(), nullptr, name, signature});
+    return detail::Run<R>({detail::MemberKind::StaticField, cls.get(), cls.name(), nullptr, name,
+                           signature, cls.members()});
 }
 
 // Reads a static object field; the value may be a null reference.

@@ -49,7 +49,9 @@ jmethodID g_classGetName = nullptr;
 jmethodID g_throwableGetMessage = nullptr;
 
 // This thread's environment, when this layer attached the thread (or created the VM on it).
-thread_local JNIEnv* t_env = nullptr;
+// Read at every call: the initial-exec model reads it without a call into the dynamic loader,
+// which suits a variable of the program itself (this library is linked into programs only).
+[[gnu::tls_model("initial-exec")]] thread_local JNIEnv* t_env = nullptr;
 
 // Runs when a thread that this layer attached exits (after its thread_local destructors).
 void DetachAtExit(void* vm) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/jni/Jvm.h"
+#include "engine/jni/detail/MemberCache.h"
 
 namespace engine::jni {
 
@@ -67,6 +68,7 @@ JClass JClass::Find(std::string_view name) {
     JLocal local(env->FindClass(jniName.c_str()));
     if (TakeException(env, "JNI: FindClass " + found.m_name) || !local) return {};
     found.m_ref = JObject(local);
+    if (found.m_ref) found.m_members = std::make_shared<detail::MemberCache>();
     return found;
 }
 

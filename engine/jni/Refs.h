@@ -5,14 +5,20 @@
 // when the handle goes, so that long-lived native threads do not pile up references. `JObject`
 // owns a global reference: it may be kept, copied and used from any thread, and deletes its
 // reference when the last copy goes. `JClass` is a global reference to a class together with its
-// name, found once and kept.
+// name, found once and kept; its copies share the ids of the members that calls through it have
+// looked up, so each member is looked up and checked once.
 
 #include <jni.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace engine::jni {
+
+namespace detail {
+class MemberCache;
+}
 
 class JLocal {
 public:
@@ -66,10 +72,13 @@ public:
     explicit operator bool() const { return static_cast<bool>(m_ref); }
     // Dotted name, for messages.
     const std::string& name() const { return m_name; }
+    // The member ids found through this class (and its copies); none for an empty handle.
+    detail::MemberCache* members() const { return m_members.get(); }
 
 private:
     JObject m_ref;
     std::string m_name;
+    std::shared_ptr<detail::MemberCache> m_members;
 };
 
 }  // namespace engine::jni

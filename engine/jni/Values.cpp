@@ -1,3 +1,5 @@
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -115,7 +117,85 @@ std::string Utf16ToUtf8(const jchar* text, std::size_t length) {
     return out;
 }
 
-jstring NewJavaString(JNIEnv* env, std::string_view utf8) {
+namespace {
+
+// Through UTF-16, for texts whose modified UTF-8 is not their UTF-8.
+std::string ToUtf8Exactly(JNIEnv* env, jstring text, jsize length) {
+    std::vector<jchar> units(static_cast<std::size_t>(length));
+    env->GetStringRegion(text, 0, length, units.data());
+    if (TakeException(env, "JNI: GetStringRegion")) return {};
+    return Utf16ToUtf8(units.data(), units.size());
+}
+
+}  // namespace
+
+bool IsModifiedUtf8Alike(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    const auto continuation = [bytes](std::size_t at) { return (bytes[at] & 0xC0) == 0x80; };
+    const auto word = [bytes](std::size_t at) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bytes + at, 8);
+        return eight;
+    };
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            if (lead == 0) return false;
+            ++i;
+            // Then eight ASCII bytes at a time: no high bit, and no zero byte.
+            while (i + 8 <= size) {
+                const std::uint64_t w = word(i);
+                const bool ascii = (w & 0x8080808080808080ull) == 0;
+                const bool noZero = ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) == 0;
+                if (!ascii || !noZero) break;
+                i += 8;
+            }
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            // Shortest form (after E0 at least A0) and no surrogates (after ED below A0).
+            if (i + 2 >= size || !continuation(i + 1) || !continuation(i + 2)) return false;
+            if ((lead == 0xE0 && bytes[i + 1] < 0xA0) || (lead == 0xED && bytes[i + 1] >= 0xA0)) {
+                return false;
+            }
+            i += 3;
+            // Then two three-byte characters at a time (most of a CJK text), leads other than E0
+            // and ED, which the test above takes one at a time. Little-endian: the first byte is
+            // the lowest.
+            if constexpr (std::endian::native == std::endian::little) {
+                while (i + 8 <= size) {
+                    const std::uint64_t w = word(i);
+                    if ((w & 0x0000C0C0F0C0C0F0ull) != 0x00008080E08080E0ull) break;
+                    const unsigned first = w & 0xFF;
+                    const unsigned second = (w >> 24) & 0xFF;
+                    if (first == 0xE0 || first == 0xED || second == 0xE0 || second == 0xED) break;
+                    i += 6;
+                }
+            }
+        } else if (lead >= 0xC2 && lead < 0xE0) {
+            if (i + 1 >= size || !continuation(i + 1)) return false;
+            i += 2;
+        } else {
+            return false;  // a stray or overlong byte, or a character outside the basic plane
+        }
+    }
+    return true;
+}
+
+jstring NewJavaString(JNIEnv* env, std::string_view utf8, bool terminated) {
+    if (utf8.size() <= static_cast<std::size_t>(std::numeric_limits<jsize>::max()) &&
+        IsModifiedUtf8Alike(utf8)) {
+        jstring text = nullptr;
+        if (terminated) {
+            text = env->NewStringUTF(utf8.data());
+        } else {
+            std::string copy(utf8);
+            text = env->NewStringUTF(copy.c_str());
+        }
+        // Null only when it failed, with an exception pending.
+        if (text == nullptr) TakeException(env, "JNI: NewString");
+        return text;
+    }
     std::vector<jchar> units = Utf8ToUtf16(utf8);
     if (!FitsJavaLength(units.size(), "text")) return nullptr;
     jstring text = env->NewString(units.data(), static_cast<jsize>(units.size()));
@@ -126,10 +206,29 @@ jstring NewJavaString(JNIEnv* env, std::string_view utf8) {
 std::string ToUtf8(JNIEnv* env, jstring text) {
     if (text == nullptr) return {};
     const jsize length = env->GetStringLength(text);
-    std::vector<jchar> units(static_cast<std::size_t>(length));
-    env->GetStringRegion(text, 0, length, units.data());
+    // Past this many characters the modified UTF-8 might not fit a jsize.
+    if (length > std::numeric_limits<jsize>::max() / 3) return ToUtf8Exactly(env, text, length);
+    const jsize modifiedLength = env->GetStringUTFLength(text);
+    // Room for the NUL that the JVM may write after the bytes.
+    std::string out(static_cast<std::size_t>(modifiedLength) + 1, '\0');
+    env->GetStringUTFRegion(text, 0, length, out.data());
     if (TakeException(env, "JNI: GetStringRegion")) return {};
-    return Utf16ToUtf8(units.data(), units.size());
+    out.resize(static_cast<std::size_t>(modifiedLength));
+    // As many bytes as characters: all ASCII, since NUL takes two. Otherwise the modified UTF-8
+    // differs from UTF-8 only by NUL (C0 80) and surrogates (ED A0..BF ..), which need the exact
+    // conversion.
+    if (modifiedLength == length) return out;
+    const char* const begin = out.data();
+    const std::size_t size = out.size();
+    if (std::memchr(begin, 0xC0, size) != nullptr) return ToUtf8Exactly(env, text, length);
+    for (const void* found = std::memchr(begin, 0xED, size); found != nullptr;) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
+        if (at + 1 < size && static_cast<unsigned char>(begin[at + 1]) >= 0xA0) {
+            return ToUtf8Exactly(env, text, length);
+        }
+        found = std::memchr(begin + at + 1, 0xED, size - at - 1);
+    }
+    return out;
 }
 
 }  // namespace detail

@@ -1,8 +1,11 @@
 #pragma once
 // Java strings and arrays to and from C++ values, on the calling thread.
 //
-// Text is UTF-8 on the C++ side and UTF-16 in Java; the conversion is done here rather than with
-// the JVM's "modified UTF-8", so that NUL characters and characters outside the basic plane
+// Text is UTF-8 on the C++ side and UTF-16 in Java. The JVM's own conversion speaks "modified
+// UTF-8", which writes NUL and characters outside the basic plane differently and lets ill-formed
+// bytes through; it is used only for texts where it gives exactly what the conversion of this
+// layer gives (no NUL, no character outside the basic plane, well-formed), since it saves a copy.
+// Any other text is converted here, so that NUL characters and characters outside the basic plane
 // survive. Ill-formed input (bad UTF-8 bytes, lone surrogates) becomes U+FFFD.
 //
 // Failures (no VM, out of memory in the JVM, a reference of the wrong kind) are logged and give
@@ -38,8 +41,13 @@ std::optional<std::vector<std::string>> ToStrings(jobject array);
 namespace detail {
 std::vector<jchar> Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(const jchar* text, std::size_t length);
+// Whether `utf8` is well-formed UTF-8 of characters U+0001 to U+FFFF only: then its modified
+// UTF-8 is the same bytes.
+bool IsModifiedUtf8Alike(std::string_view utf8);
 // The same conversions with an explicit environment (native methods have one at hand).
-jstring NewJavaString(JNIEnv* env, std::string_view utf8);
+// `terminated`: a NUL byte follows the text in memory (a std::string's data), so that the JVM can
+// read it in place.
+jstring NewJavaString(JNIEnv* env, std::string_view utf8, bool terminated = false);
 std::string ToUtf8(JNIEnv* env, jstring text);
 }  // namespace detail
 

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/jni/Values.h"
@@ -71,6 +72,108 @@ TEST_F(JniCall, IllFormedTextBecomesReplacementCharacters) {
     // A lone surrogate from Java reads as U+FFFD too.
     const jchar lone[] = {'x', 0xD800, 'y', 0xDC00};
     EXPECT_EQ(engine::jni::detail::Utf16ToUtf8(lone, 4), "x" + fffd + "y" + fffd);
+}
+
+// Texts that Java makes, character by character: the JVM's modified UTF-8 serves those it writes
+// as UTF-8 (ASCII, the rest of the basic plane), and the exact conversion the others.
+TEST_F(JniCall, TextFromJavaReadsAsUtf8WhateverItsCharacters) {
+    const JClass character = JClass::Find("java.lang.Character");
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        std::int32_t codePoint;
+        std::string utf8;
+    };
+    const std::vector<Case> cases = {
+        {0x41, "A"},
+        {0x00, std::string(1, '\0')},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xD55C, "\xED\x95\x9C"},  // a Hangul syllable: ED, but no surrogate
+        {0xD800, fffd},            // a lone surrogate
+        {0xDFFF, fffd},
+        {0xFFFD, fffd},
+        {0x1F600, "\xF0\x9F\x98\x80"},  // a surrogate pair in Java
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePoint);
+        EXPECT_EQ(
+            CallStatic<std::string>(character, "toString", "(I)Ljava/lang/String;", c.codePoint),
+            c.utf8);
+    }
+}
+
+// String.hashCode of a text of these UTF-16 units.
+std::int32_t JavaHash(std::u16string_view units) {
+    std::uint32_t hash = 0;
+    for (const char16_t unit : units) hash = 31 * hash + unit;
+    return static_cast<std::int32_t>(hash);
+}
+
+// Texts sent to Java at the edges of what the JVM's own conversion may take: Java holds exactly
+// the characters meant (ill-formed bytes as U+FFFD), and a well-formed text comes back as it went.
+TEST_F(JniCall, TextToJavaKeepsEveryCharacterAtTheEdgesOfTheFastConversion) {
+    const JClass string = JClass::Find("java.lang.String");
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::u16string units;  // what Java must hold
+        bool wellFormed;
+    };
+    const std::vector<Case> cases = {
+        {"ascii", "abcdefghijklmnopq", u"abcdefghijklmnopq", true},
+        {"U+FFFD written out", "\xEF\xBF\xBDx", u"\uFFFDx", true},
+        {"U+0800 and U+D7FF", "\xE0\xA0\x80\xED\x9F\xBF", u"\u0800\uD7FF", true},
+        {"CJK run then ascii", "启动启动启动启动x", u"启动启动启动启动x", true},
+        {"two-byte run", "ÜÜÜÜÜÜ", u"ÜÜÜÜÜÜ", true},
+        {"NUL", std::string("a\0b", 3), std::u16string(u"a\0b", 3), true},
+        {"outside the basic plane", "\xF0\x9F\x98\x80", u"\U0001F600", true},
+        {"overlong E0 form", "\xE0\x9F\xBF", u"\uFFFD", false},
+        {"encoded surrogate", "启\xED\xA0\x80动", u"启\uFFFD动", false},
+        {"cut short in a CJK run", "启动启动\xE5\x90", u"启动启动\uFFFD", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<JLocal> sent =
+            CallStatic<JLocal>(string, "valueOf", "(Ljava/lang/Object;)Ljava/lang/String;", c.utf8);
+        ASSERT_TRUE(sent && *sent);
+        EXPECT_EQ(CallMethod<std::int32_t>(*sent, "length", "()I"),
+                  static_cast<std::int32_t>(c.units.size()));
+        EXPECT_EQ(CallMethod<std::int32_t>(*sent, "hashCode", "()I"), JavaHash(c.units));
+        if (!c.wellFormed) continue;
+        ASSERT_TRUE(NeboPluginStandIn::Reset());
+        ASSERT_TRUE(NeboPluginStandIn::ScriptAnswer(c.utf8));
+        EXPECT_EQ(jnitest::SendNative(c.utf8), c.utf8);
+        EXPECT_EQ(NeboPluginStandIn::Received(), std::vector<std::string>{c.utf8});
+    }
+}
+
+// What a call has looked up and checked is kept per class, name, signature and C++ kinds: the
+// same name and signature with other C++ kinds is checked again (and refused each time), and
+// objects of different classes get their own method ids.
+TEST_F(JniCall, KeptMembersAreKeptPerClassSignatureAndKinds) {
+    const JClass string = JClass::Find("java.lang.String");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(CallStatic<std::string>(string, "valueOf", "(I)Ljava/lang/String;", 7), "7");
+        engine::ScopedLogCapture capture;
+        EXPECT_FALSE(CallStatic<std::int32_t>(string, "valueOf", "(I)Ljava/lang/String;", 7));
+        EXPECT_FALSE(CallStatic<std::string>(string, "valueOf", "(I)Ljava/lang/String;", true));
+        EXPECT_FALSE(CallStatic<void>(string, "noSuchMethod", "()V"));
+        EXPECT_EQ(capture->Count(engine::LogLevel::Error), 3u);
+    }
+    const JClass copy = string;  // shares what the original kept
+    EXPECT_EQ(CallStatic<std::string>(copy, "valueOf", "(I)Ljava/lang/String;", 8), "8");
+
+    JObject builder = engine::jni::NewObject(JClass::Find("java.lang.StringBuilder"),
+                                             "(Ljava/lang/String;)V", "sb");
+    std::optional<JLocal> number = CallStatic<JLocal>(JClass::Find("java.lang.Integer"), "valueOf",
+                                                      "(I)Ljava/lang/Integer;", 42);
+    ASSERT_TRUE(builder && number && *number);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(CallMethod<std::string>(builder, "toString", "()Ljava/lang/String;"), "sb");
+        EXPECT_EQ(CallMethod<std::string>(*number, "toString", "()Ljava/lang/String;"), "42");
+    }
+    jnitest::ExpectNoPendingException();
 }
 
 TEST_F(JniCall, EachKindOfArgumentAndResult) {
