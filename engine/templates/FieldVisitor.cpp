@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/templates/detail/FieldCopy.h"
 #include "engine/templates/detail/StoredReferences.h"
 
 namespace engine {
@@ -87,7 +88,10 @@ FieldVisitor::FieldVisitor(bool reading, std::string_view source, std::string ba
     : m_reading(reading),
       m_source(source),
       m_basePath(std::move(basePath)),
-      m_references(references) {}
+      m_references(&references) {}
+
+FieldVisitor::FieldVisitor(detail::FieldCopy& copy, bool reading)
+    : m_reading(reading), m_copy(&copy) {}
 
 std::string FieldVisitor::PathText() const {
     std::string pointer = m_basePath;
@@ -98,12 +102,20 @@ std::string FieldVisitor::PathText() const {
 void FieldVisitor::Fail(std::string_view message) {
     if (m_failed) return;
     m_failed = true;
+    if (m_copy != nullptr) {
+        m_copy->giveUp = true;  // the copy through stored data logs it
+        return;
+    }
     std::string line(m_source);
     line.append(": ").append(PathText()).append(": ").append(message);
     Log::Error(line);
 }
 
 void FieldVisitor::Warn(std::string_view message) const {
+    if (m_copy != nullptr) {
+        m_copy->giveUp = true;  // the copy through stored data logs it
+        return;
+    }
     std::string line(m_source);
     line.append(": ").append(PathText()).append(": ").append(message);
     Log::Warning(line);
@@ -309,7 +321,7 @@ void FieldVisitor::ReadLeaf(const Json& stored, Value& value) {
 
 Object* FieldVisitor::ReadReference(const Json& stored) {
     if (stored.is_null()) return nullptr;
-    return m_references.Read(*this, stored);
+    return m_references->Read(*this, stored);
 }
 
 void FieldVisitor::FailWrongReference(const std::type_info& wanted, const Object& found) {
@@ -422,7 +434,7 @@ void FieldVisitor::WriteLeaf(const Value& value, Json& out) {
 
 Json FieldVisitor::WriteReference(const Object* target) {
     if (target == nullptr) return nullptr;
-    return m_references.Write(*this, target);
+    return m_references->Write(*this, target);
 }
 
 const TypeInfo* FieldVisitor::StoredClassOf(const std::type_info& type) {
@@ -432,6 +444,96 @@ const TypeInfo* FieldVisitor::StoredClassOf(const std::type_info& type) {
              " is not registered, so its values cannot be stored");
     }
     return registered;
+}
+
+// ---- Copying ----------------------------------------------------------------------------------
+
+void FieldVisitor::GiveUpCopy() {
+    m_failed = true;
+    m_copy->giveUp = true;
+}
+
+void FieldVisitor::CopyLeaf(const Value& from, Value& to) {
+    if (const Ref<Object>* ref = from.TryGet<Ref<Object>>()) {
+        const Object* target = ref->Get();
+        to = Value(Ref<Object>(target != nullptr ? CopyReference(target) : nullptr));
+    } else if (const Value::List* list = from.TryGet<Value::List>()) {
+        Value::List copied(list->size());
+        for (std::size_t i = 0; i < list->size() && !m_failed; ++i) CopyLeaf((*list)[i], copied[i]);
+        if (!m_failed) to = Value(std::move(copied));
+    } else {
+        to = from;
+    }
+}
+
+Object* FieldVisitor::CopyReference(const Object* target) {
+    return m_copy->Remap(target);
+}
+
+const TypeInfo* FieldVisitor::CopiedClass(const std::type_info& type, const std::type_info& base) {
+    const TypeInfo* registered = TypeInfo::Of(type);
+    const TypeInfo* baseType = TypeInfo::Of(base);
+    if (registered == nullptr || baseType == nullptr || !registered->Is(*baseType) ||
+        !registered->CanCreate()) {
+        GiveUpCopy();
+        return nullptr;
+    }
+    return registered;
+}
+
+void FieldVisitor::NoteCopied(std::string_view name, const void* from, const std::type_info& type) {
+    detail::FieldCopy& copy = *m_copy;
+    // A name noted twice in one value is stored once, the later value winning: a copy field by
+    // field would hand over both, so it gives up.
+    for (std::size_t i = m_copyFrame; i < copy.used; ++i) {
+        if (copy.noted[i].name == name) return GiveUpCopy();
+    }
+    if (copy.used == copy.noted.size()) copy.noted.emplace_back();
+    detail::FieldCopy::Noted& noted = copy.noted[copy.used++];
+    noted.name.assign(name);
+    noted.from = from;
+    noted.type = &type;
+}
+
+const void* FieldVisitor::TakeCopied(std::string_view name, const std::type_info& type) {
+    // The copy visits its fields as the original did, in the same order; anything else is read
+    // by name in stored data, with its warnings, so the copy gives up.
+    if (m_copyNext == m_copyEnd) {
+        GiveUpCopy();
+        return nullptr;
+    }
+    const detail::FieldCopy::Noted& noted = m_copy->noted[m_copyNext];
+    if (noted.name != name || *noted.type != type) {
+        GiveUpCopy();
+        return nullptr;
+    }
+    ++m_copyNext;
+    return noted.from;
+}
+
+std::size_t FieldVisitor::BeginNoting() {
+    m_copyFrame = m_copy->used;
+    return m_copyFrame;
+}
+
+bool FieldVisitor::IsEmptyFrame(std::size_t frame) const {
+    return m_copy->used == frame;
+}
+
+void FieldVisitor::EndFrame(std::size_t frame) {
+    m_copy->used = frame;
+}
+
+void FieldVisitor::BeginTaking(std::size_t frame) {
+    m_copyFrame = frame;
+    m_copyNext = frame;
+    m_copyEnd = m_copy->used;
+}
+
+bool FieldVisitor::EndTaking() {
+    const bool all = !m_failed && m_copyNext == m_copyEnd;
+    m_copy->used = m_copyFrame;
+    return all;
 }
 
 }  // namespace engine

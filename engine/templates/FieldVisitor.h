@@ -65,6 +65,8 @@ namespace detail {
 // Reads and writes references; the template builder and writer provide it.
 class StoredReferences;
 struct TemplateIO;
+// The state of a copy of a live object made field by field (detail/FieldCopy.h).
+class FieldCopy;
 
 template <class T>
 struct RefTarget {};
@@ -95,6 +97,13 @@ struct IsUniquePtr<std::unique_ptr<T>> : std::true_type {};
 template <class T>
 inline constexpr bool kAlwaysFalse = false;
 
+// Field types a copy takes over by assignment: no reference to remap, nothing to create.
+template <class T>
+inline constexpr bool kCopiedWhole =
+    std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
+    std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
+    std::is_same_v<T, Color> || std::is_same_v<T, Quaternion>;
+
 // Types the visitor reads and writes by a function of their own (ReadLeaf, WriteLeaf).
 template <class T>
 inline constexpr bool kIsLeaf =
@@ -116,6 +125,13 @@ public:
     template <class T>
     void Field(std::string_view name, T& value) {
         if (m_failed) return;
+        if (m_copy != nullptr) {
+            // Copying a live object: the original's fields are noted, then handed to the copy's.
+            if (!m_reading) return NoteCopied(name, &value, typeid(T));
+            if (const void* from = TakeCopied(name, typeid(T)))
+                Copy(*static_cast<const T*>(from), value);
+            return;
+        }
         if (m_reading) {
             const Json* stored = FindStored(name);
             if (stored == nullptr) return;
@@ -129,8 +145,9 @@ public:
         }
     }
 
-    // True while stored data is being read into the fields (instantiation), false while the
-    // fields are being stored (copying, saving).
+    // True while values are being written into the fields (instantiation, and the copy's side of
+    // a copy), false while the fields are being stored or read out (saving, the original's side
+    // of a copy).
     bool isReading() const { return m_reading; }
 
     // Refuses the stored data: `message` is logged with the file and the path of the value being
@@ -145,6 +162,8 @@ private:
 
     FieldVisitor(bool reading, std::string_view source, std::string basePath,
                  detail::StoredReferences& references);
+    // A visitor of a copy: `reading` false notes the original's fields, true hands them over.
+    FieldVisitor(detail::FieldCopy& copy, bool reading);
 
     // Keeps one piece of the path to the value being visited, for error lines.
     class PathToken {
@@ -234,6 +253,44 @@ private:
     }
     void StoreWritten(std::string_view name, Json value);
 
+    // ---- Copying ------------------------------------------------------------------------------
+    // A copy takes the original's values field by field. It gives up (FieldCopy::giveUp, nothing
+    // logged) wherever the copy through stored data would log or refuse anything, so that the
+    // caller can make it that way and log what it logs.
+    template <class T>
+    void Copy(const T& from, T& to);
+    void CopyLeaf(const Value& from, Value& to);
+    // The object of the copy that stands where `target` stands in the original; `target` itself
+    // when it lies outside the original.
+    Object* CopyReference(const Object* target);
+    // The registered class of a polymorphic value, checked as reading stored data checks it;
+    // none (giving up) otherwise.
+    const TypeInfo* CopiedClass(const std::type_info& type, const std::type_info& base);
+    void GiveUpCopy();
+    // Notes `from`'s fields with a visitor of its own and hands them to `to` with another. With
+    // `always` false, a value that names no field leaves `to` unvisited (as a copy through stored
+    // data does for a component or a polymorphic value without fields).
+    template <class T>
+    void CopyFields(const T& from, T& to, bool always) {
+        FieldVisitor noter(*m_copy, false);
+        const std::size_t frame = noter.BeginNoting();
+        const_cast<T&>(from).VisitFields(noter);
+        if (noter.failed()) return GiveUpCopy();
+        if (!always && IsEmptyFrame(frame)) return EndFrame(frame);
+        FieldVisitor taker(*m_copy, true);
+        taker.BeginTaking(frame);
+        to.VisitFields(taker);
+        if (!taker.EndTaking()) GiveUpCopy();
+    }
+    void NoteCopied(std::string_view name, const void* from, const std::type_info& type);
+    const void* TakeCopied(std::string_view name, const std::type_info& type);
+    std::size_t BeginNoting();
+    bool IsEmptyFrame(std::size_t frame) const;
+    void EndFrame(std::size_t frame);
+    void BeginTaking(std::size_t frame);
+    // False when the copy visited fewer fields than the original.
+    bool EndTaking();
+
     std::string PathText() const;
 
     bool m_reading;
@@ -241,8 +298,13 @@ private:
     std::string_view m_source;
     std::string m_basePath;
     std::vector<std::string> m_path;
-    detail::StoredReferences& m_references;
+    detail::StoredReferences* m_references = nullptr;
     Frame m_frame;
+    // Copying: the shared state, and the noted fields this visitor hands over ([next, end)).
+    detail::FieldCopy* m_copy = nullptr;
+    std::size_t m_copyFrame = 0;
+    std::size_t m_copyNext = 0;
+    std::size_t m_copyEnd = 0;
 };
 
 // ---- Reading ----------------------------------------------------------------------------------
@@ -369,6 +431,67 @@ void FieldVisitor::Write(const T& value, Json& out) {
         if (!fields.empty()) out["fields"] = std::move(fields);
     } else if constexpr (StoredFields<T>) {
         WriteFields(value, out);
+    } else {
+        static_assert(detail::kAlwaysFalse<T>, "not a type a stored field can have");
+    }
+}
+
+// ---- Copying ----------------------------------------------------------------------------------
+
+template <class T>
+void FieldVisitor::Copy(const T& from, T& to) {
+    if constexpr (detail::kCopiedWhole<T>) {
+        to = from;
+    } else if constexpr (std::is_same_v<T, Value>) {
+        CopyLeaf(from, to);
+    } else if constexpr (detail::IsRef<T>) {
+        using Target = typename detail::RefTarget<T>::type;
+        const Object* target = from.Get();
+        if (target == nullptr) {
+            to.Reset();
+        } else if (auto* typed = dynamic_cast<Target*>(CopyReference(target))) {
+            to = T(typed);
+        } else {
+            GiveUpCopy();
+        }
+    } else if constexpr (detail::IsVectorOf<T>::value) {
+        using Element = typename T::value_type;
+        if constexpr (detail::kCopiedWhole<Element>) {
+            to = from;
+        } else {
+            T list;
+            list.reserve(from.size());
+            for (const auto& element : from) {
+                if (m_failed) return;
+                Element copied{};
+                Copy(static_cast<const Element&>(element), copied);
+                list.push_back(std::move(copied));
+            }
+            if (!m_failed) to = std::move(list);
+        }
+    } else if constexpr (detail::IsStringDictionary<T>::value) {
+        T dictionary;
+        for (const auto& [key, element] : from) {
+            if (m_failed) return;
+            typename T::mapped_type copied{};
+            Copy(element, copied);
+            dictionary.TryAdd(key, std::move(copied));
+        }
+        if (!m_failed) to = std::move(dictionary);
+    } else if constexpr (detail::IsUniquePtr<T>::value) {
+        using Base = typename T::element_type;
+        if (from == nullptr) {
+            to.reset();
+            return;
+        }
+        const TypeInfo* type = CopiedClass(typeid(*from), typeid(Base));
+        if (type == nullptr) return;
+        std::unique_ptr<Base> created = type->CreateAs<Base>();
+        if (created == nullptr) return GiveUpCopy();
+        CopyFields(*from, *created, /*always=*/false);
+        if (!m_failed) to = std::move(created);
+    } else if constexpr (StoredFields<T>) {
+        CopyFields(from, to, /*always=*/true);
     } else {
         static_assert(detail::kAlwaysFalse<T>, "not a type a stored field can have");
     }

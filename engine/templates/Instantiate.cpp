@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/RectTransform.h"
 #include "engine/templates/Asset.h"
+#include "engine/templates/detail/FieldCopy.h"
 #include "engine/templates/detail/StoredReferences.h"
 #include "engine/templates/detail/TemplatePlan.h"
 
@@ -272,7 +273,8 @@ void CollectSubtree(const SceneObject& object, bool saving,
 
 std::unique_ptr<SceneObject> TemplateIO::Build(const TemplatePlan& plan, std::string_view source,
                                                AssetResolver* resolver,
-                                               const std::vector<Ref<Object>>* externals) {
+                                               const std::vector<Ref<Object>>* externals,
+                                               bool quiet) {
     // Objects first, so that components find their whole tree; then components, so that
     // references find every component; then the stored fields.
     std::vector<SceneObject*> objects;
@@ -300,7 +302,8 @@ std::unique_ptr<SceneObject> TemplateIO::Build(const TemplatePlan& plan, std::st
         const auto& entries = plan.objects[o].components;
         for (std::size_t c = 0; c < entries.size(); ++c) {
             const std::string& className = entries[c].type;
-            const TypeInfo* type = references.FindClass(className);
+            const TypeInfo* type = entries[c].resolved != nullptr ? entries[c].resolved
+                                                                  : references.FindClass(className);
             // Where a refusal is, for its log line; spelled out only then.
             const auto at = [&] { return ComponentsPath(o) + "/" + std::to_string(c) + "/type"; };
             std::string_view refusal;
@@ -314,8 +317,10 @@ std::unique_ptr<SceneObject> TemplateIO::Build(const TemplatePlan& plan, std::st
                 refusal = "cannot be created by name";
             }
             if (!refusal.empty()) {
-                Log::Error(std::string(source) + ": " + at() + ": \"" + className +
-                           "\": " + std::string(refusal));
+                if (!quiet) {
+                    Log::Error(std::string(source) + ": " + at() + ": \"" + className +
+                               "\": " + std::string(refusal));
+                }
                 return nullptr;
             }
             Component* added = nullptr;
@@ -328,8 +333,10 @@ std::unique_ptr<SceneObject> TemplateIO::Build(const TemplatePlan& plan, std::st
                 failure = "threw while it was created";
             }
             if (added == nullptr) {
-                Log::Error(std::string(source) + ": " + at() + ": \"" + className + "\" " +
-                           failure);
+                if (!quiet) {
+                    Log::Error(std::string(source) + ": " + at() + ": \"" + className + "\" " +
+                               failure);
+                }
                 return nullptr;
             }
             if (!entries[c].enabled) added->SetEnabled(false);
@@ -404,6 +411,68 @@ bool TemplateIO::Write(const SceneObject& root, std::string_view source, Json& d
     return true;
 }
 
+// ---- Copying a live subtree ---------------------------------------------------------------------
+
+std::unique_ptr<SceneObject> TemplateIO::CopyDirectly(const SceneObject& original) {
+    std::vector<const SceneObject*> objects;
+    std::vector<std::size_t> parents;
+    CollectSubtree(original, /*saving=*/false, objects, parents, 0);
+
+    // The plan the stored form would parse into. A class that the stored form would refuse
+    // leaves the copy to it, for its log line.
+    const TypeInfo& transformType = *TypeInfo::Of<Transform>();
+    TemplatePlan plan;
+    plan.objects.resize(objects.size());
+    for (std::size_t o = 0; o < objects.size(); ++o) {
+        const SceneObject& object = *objects[o];
+        ObjectPlan& entry = plan.objects[o];
+        entry.name = object.name();
+        entry.parent = parents[o];
+        entry.active = object.activeSelf();
+        entry.layer = object.layer();
+        entry.transform = TransformValues::Of(*object.transform());
+        entry.components.reserve(object.componentCount() - 1);
+        for (std::size_t c = 1; c < object.componentCount(); ++c) {
+            const Component& component = *object.GetComponentAt(c);
+            const TypeInfo* type = component.GetType();
+            if (type == nullptr || !type->isComponent() || type->Is(transformType) ||
+                !type->CanCreate()) {
+                return nullptr;
+            }
+            ComponentPlan& planned = entry.components.emplace_back();
+            planned.type = type->qualifiedName();
+            planned.enabled = component.enabled();
+            planned.resolved = type;
+        }
+    }
+    const std::string_view source = "copy";
+    std::unique_ptr<SceneObject> root = Build(plan, source, nullptr, nullptr, /*quiet=*/true);
+    if (root == nullptr) return nullptr;
+
+    std::vector<const SceneObject*> madeObjects;
+    std::vector<std::size_t> madeParents;
+    CollectSubtree(*root, /*saving=*/false, madeObjects, madeParents, 0);
+    std::vector<SceneObject*> made;
+    made.reserve(madeObjects.size());
+    for (const SceneObject* object : madeObjects) made.push_back(const_cast<SceneObject*>(object));
+
+    FieldCopy copy(objects, made);
+    FieldVisitor visitor(copy, /*reading=*/true);
+    for (std::size_t o = 0; o < objects.size(); ++o) {
+        for (std::size_t c = 1; c < objects[o]->componentCount(); ++c) {
+            const Component& from = *objects[o]->GetComponentAt(c);
+            Component& to = *made[o]->GetComponentAt(c);
+            try {
+                visitor.CopyFields(from, to, /*always=*/false);
+            } catch (...) {
+                return nullptr;  // the stored form logs it
+            }
+            if (copy.giveUp) return nullptr;
+        }
+    }
+    return root;
+}
+
 }  // namespace detail
 
 // ---- Public entry points ----------------------------------------------------------------------
@@ -417,15 +486,20 @@ SceneObject* Instantiate(const TemplateAsset& asset, Transform* parent, bool wor
 }
 
 SceneObject* Instantiate(const SceneObject& original, Transform* parent, bool worldPositionStays) {
-    const std::string source = "copy of \"" + original.name() + "\"";
-    nlohmann::ordered_json document;
-    std::vector<Ref<Object>> externals;
-    if (!detail::TemplateIO::Write(original, source, document, &externals)) return nullptr;
-    const std::unique_ptr<detail::TemplatePlan> plan = detail::TemplateIO::Parse(document, source);
-    if (plan == nullptr) return nullptr;
-    std::unique_ptr<SceneObject> root =
-        detail::TemplateIO::Build(*plan, source, nullptr, &externals);
-    if (root == nullptr) return nullptr;
+    // Field by field when nothing would be logged; through the stored form otherwise, which
+    // logs what it refuses.
+    std::unique_ptr<SceneObject> root = detail::TemplateIO::CopyDirectly(original);
+    if (root == nullptr) {
+        const std::string source = "copy of \"" + original.name() + "\"";
+        nlohmann::ordered_json document;
+        std::vector<Ref<Object>> externals;
+        if (!detail::TemplateIO::Write(original, source, document, &externals)) return nullptr;
+        const std::unique_ptr<detail::TemplatePlan> plan =
+            detail::TemplateIO::Parse(document, source);
+        if (plan == nullptr) return nullptr;
+        root = detail::TemplateIO::Build(*plan, source, nullptr, &externals);
+        if (root == nullptr) return nullptr;
+    }
     if (worldPositionStays) {
         // The detached root has no parent: its local values are world values until attached.
         const Transform& from = *original.transform();

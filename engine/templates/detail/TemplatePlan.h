@@ -56,6 +56,7 @@ struct ComponentPlan {
     std::string type;
     bool enabled = true;
     const nlohmann::ordered_json* fields = nullptr;  // inside the template's document
+    const TypeInfo* resolved = nullptr;  // the class `type` names, when known already (a copy)
 };
 
 struct ObjectPlan {
@@ -79,11 +80,18 @@ struct TemplateIO {
     static const TemplatePlan& PlanOf(const TemplateAsset& asset);
 
     // Builds the plan as a detached tree with every stored field read. `externals` are the
-    // objects a copy refers to outside itself (none for a template). None, with the fault logged,
-    // when a class, a value or a reference is refused; nothing of it is left.
+    // objects a copy refers to outside itself (none for a template). None, with the fault logged
+    // (unless `quiet`), when a class, a value or a reference is refused; nothing of it is left.
     static std::unique_ptr<SceneObject> Build(const TemplatePlan& plan, std::string_view source,
                                               AssetResolver* resolver,
-                                              const std::vector<Ref<Object>>* externals);
+                                              const std::vector<Ref<Object>>* externals,
+                                              bool quiet = false);
+
+    // A copy of a live subtree built from its objects and taking its stored fields through the
+    // visitor, without stored data in between. None, with nothing logged, when the copy through
+    // stored data (Write, Parse, Build) would log or refuse anything: the caller makes it that
+    // way then.
+    static std::unique_ptr<SceneObject> CopyDirectly(const SceneObject& original);
 
     // The template form of `root`'s subtree. `externals` given: a copy, which keeps every
     // object and stores references outside the subtree in it; none: a saved template.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "TemplatesTestSupport.h"
@@ -234,6 +235,65 @@ TEST_F(InstantiateTest, ACopyOfAComponentOfAnUnregisteredClassIsRefused) {
     EXPECT_EQ(Instantiate(*original), nullptr);
     EXPECT_TRUE(log->Contains("copy of \"Original\": /objects/0/components/0: the class "));
     EXPECT_EQ(RootCount(), 1u);
+}
+
+// A copy is made field by field; where a copy through the stored form would log a warning or
+// refuse the copy, the copy is made that way, so it logs the same line, once, and ends the same.
+TEST_F(InstantiateTest, ACopyLogsAndEndsAsTheStoredFormWouldWhereThatFormComplains) {
+    struct UnregisteredCell : Cell {};
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> make;  // adds the component to copy
+        bool copied;
+        engine::LogLevel level;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a field stored but not read back",
+         [](SceneObject& o) {
+             auto* c = o.AddComponent<Conditional>();
+             c->m_Kept = 4;
+             c->m_SavedOnly = 5;
+         },
+         true, engine::LogLevel::Warning,
+         "copy of \"Original\": /objects/0/components/0/fields/m_SavedOnly: no stored field of "
+         "this name; ignored"},
+        {"a class's own check refuses the value",
+         [](SceneObject& o) { o.AddComponent<Checked>()->m_Count = -1; }, false,
+         engine::LogLevel::Error,
+         "copy of \"Original\": /objects/0/components/0/fields: the count must not be negative"},
+        {"the class throws while it is read",
+         [](SceneObject& o) { o.AddComponent<Gauge>()->m_Percent = 150; }, false,
+         engine::LogLevel::Error,
+         "copy of \"Original\": /objects/0/components/0/fields: exception while visiting the "
+         "stored fields: percent above 100"},
+        {"a polymorphic value of an unregistered class",
+         [](SceneObject& o) {
+             o.AddComponent<DataTable>()->m_DataDic.TryAdd("u_Cell",
+                                                           std::make_unique<UnregisteredCell>());
+         },
+         false, engine::LogLevel::Error,
+         "/objects/0/components/0/fields/m_DataDic/u_Cell: the class "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->Clear();
+        SceneObject* original = SceneObject::Create("Original");
+        c.make(*original);
+        const std::size_t roots = RootCount();
+        SceneObject* copy = Instantiate(*original);
+        EXPECT_EQ(copy != nullptr, c.copied);
+        EXPECT_EQ(RootCount(), roots + (c.copied ? 1 : 0));
+        std::size_t lines = 0;
+        for (const engine::LogRecord& record : log->Records()) {
+            if (record.level == c.level && record.text.find(c.line) != std::string::npos) ++lines;
+        }
+        EXPECT_EQ(lines, 1u) << testing::PrintToString(log->Texts());
+        if (copy != nullptr) {
+            EXPECT_EQ(copy->GetComponent<Conditional>()->m_Kept, 4);
+            EXPECT_EQ(copy->GetComponent<Conditional>()->m_SavedOnly, 0);  // not read back
+        }
+    }
 }
 
 TEST_F(InstantiateTest, AnUnknownStoredFieldIsIgnoredWithAWarning) {

@@ -58,6 +58,8 @@ STG_REGISTER_TYPE(templatestest::Recorder, engine::Component, "tests.Recorder");
 STG_REGISTER_TYPE(templatestest::DataTable, engine::Component, "tests.DataTable");
 STG_REGISTER_TYPE(templatestest::Gauge, engine::Component, "tests.Gauge");
 STG_REGISTER_TYPE(templatestest::Fragile, engine::Component, "tests.Fragile");
+STG_REGISTER_TYPE(templatestest::Conditional, engine::Component, "tests.Conditional");
+STG_REGISTER_TYPE(templatestest::Checked, engine::Component, "tests.Checked");
 STG_REGISTER_TYPE(templatestest::Cell, void, "tests.Cell");
 STG_REGISTER_TYPE(templatestest::IntCell, templatestest::Cell, "tests.IntCell");
 STG_REGISTER_TYPE(templatestest::TextCell, templatestest::Cell, "tests.TextCell");

@@ -147,6 +147,29 @@ public:
     std::int32_t m_Percent = 0;
 };
 
+// Stores a field that it does not read back (a field a class stores only while it is saved).
+class Conditional : public engine::Component {
+public:
+    void VisitFields(engine::FieldVisitor& visitor) override {
+        Component::VisitFields(visitor);
+        visitor.Field("m_Kept", m_Kept);
+        if (!visitor.isReading()) visitor.Field("m_SavedOnly", m_SavedOnly);
+    }
+    std::int32_t m_Kept = 0;
+    std::int32_t m_SavedOnly = 0;
+};
+
+// Refuses, through the visitor, a negative value read into it.
+class Checked : public engine::Component {
+public:
+    void VisitFields(engine::FieldVisitor& visitor) override {
+        Component::VisitFields(visitor);
+        visitor.Field("m_Count", m_Count);
+        if (visitor.isReading() && m_Count < 0) visitor.Fail("the count must not be negative");
+    }
+    std::int32_t m_Count = 0;
+};
+
 // Cannot be created: its constructor throws.
 class Fragile : public engine::Component {
 public:
