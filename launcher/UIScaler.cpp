@@ -7,17 +7,32 @@
 #include "engine/core/RectTransform.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/core/detail/Environment.h"
 #include "engine/ui/Canvas.h"
 #include "launcher/SafeArea.h"
 
 engine::Event<void()> UIScaler::s_onOrientationChange;
 engine::Event<void()> UIScaler::s_onResolutionChange;
-bool UIScaler::s_isLandscape = false;
-std::vector<engine::Ref<UIScaler>> UIScaler::s_helpers;
-bool UIScaler::s_screenChangeVarsInitialized = false;
-engine::ScreenOrientation UIScaler::s_lastOrientation = engine::ScreenOrientation::Portrait;
-engine::Vector2 UIScaler::s_lastResolution{0.0f, 0.0f};
-engine::Rect UIScaler::s_lastSafeArea{};
+
+// The state the instances share, in the running Player's environment: a new Player (a new run of
+// the program) starts without instances and without a recorded screen.
+struct UIScaler::Shared {
+    bool isLandscape = false;
+    std::vector<engine::Ref<UIScaler>> helpers;
+    bool screenChangeVarsInitialized = false;
+    engine::ScreenOrientation lastOrientation = engine::ScreenOrientation::Portrait;
+    engine::Vector2 lastResolution{0.0f, 0.0f};
+    engine::Rect lastSafeArea{};
+};
+
+UIScaler::Shared& UIScaler::State() {
+    // Held by the environment for the whole run; the main thread alone uses it.
+    return *engine::detail::CurrentPart<Shared>();
+}
+
+bool UIScaler::isLandscape() {
+    return State().isLandscape;
+}
 
 namespace {
 
@@ -43,16 +58,17 @@ bool IsSimulatedPhoneScreen() {
 }  // namespace
 
 std::vector<UIScaler*> UIScaler::LiveHelpers() {
+    const std::vector<engine::Ref<UIScaler>>& helpers = State().helpers;
     std::vector<UIScaler*> live;
-    live.reserve(s_helpers.size());
-    for (const auto& helper : s_helpers) {
+    live.reserve(helpers.size());
+    for (const auto& helper : helpers) {
         if (UIScaler* scaler = helper.Get()) live.push_back(scaler);
     }
     return live;
 }
 
 UIScaler* UIScaler::FirstLiveHelper() {
-    for (const auto& helper : s_helpers) {
+    for (const auto& helper : State().helpers) {
         if (UIScaler* scaler = helper.Get()) return scaler;
     }
     return nullptr;
@@ -109,65 +125,61 @@ void UIScaler::ApplySafeArea() {
 }
 
 void UIScaler::Awake() {
+    Shared& shared = State();
     const engine::Ref<UIScaler> self(this);
-    if (std::find(s_helpers.begin(), s_helpers.end(), self) == s_helpers.end()) {
-        s_helpers.push_back(self);
+    if (std::find(shared.helpers.begin(), shared.helpers.end(), self) == shared.helpers.end()) {
+        shared.helpers.push_back(self);
     }
     canvas = GetComponent<engine::Canvas>();
     safeAreaTransform = GetComponent<engine::RectTransform>();
-    if (!s_screenChangeVarsInitialized) {
-        s_lastOrientation = Screen::orientation();
-        s_lastResolution = ScreenSize();
-        s_lastSafeArea = GetSafeArea();
-        s_screenChangeVarsInitialized = true;
+    if (!shared.screenChangeVarsInitialized) {
+        shared.lastOrientation = Screen::orientation();
+        shared.lastResolution = ScreenSize();
+        shared.lastSafeArea = GetSafeArea();
+        shared.screenChangeVarsInitialized = true;
     }
 }
 
 void UIScaler::OnScreenChanged() {
     // Told to every instance: only the first live one goes on.
     if (FirstLiveHelper() != this) return;
+    const Shared& shared = State();
     if (!engine::Application::isMobilePlatform()) {
-        if (ScreenSize() != s_lastResolution) ResolutionChanged();
+        if (ScreenSize() != shared.lastResolution) ResolutionChanged();
         return;
     }
-    if (Screen::orientation() != s_lastOrientation) OrientationChanged();
-    if (GetSafeArea() != s_lastSafeArea) SafeAreaChanged();
+    if (Screen::orientation() != shared.lastOrientation) OrientationChanged();
+    if (GetSafeArea() != shared.lastSafeArea) SafeAreaChanged();
 }
 
 void UIScaler::OnDestroy() {
     const engine::Ref<UIScaler> self(this);
-    std::erase_if(s_helpers, [&](const engine::Ref<UIScaler>& h) { return h == self || !h; });
+    std::erase_if(State().helpers, [&](const engine::Ref<UIScaler>& h) { return h == self || !h; });
 }
 
 void UIScaler::OrientationChanged() {
-    s_lastOrientation = Screen::orientation();
-    s_lastResolution = ScreenSize();
-    s_isLandscape = IsLandscapeOrientation(s_lastOrientation);
+    Shared& shared = State();
+    shared.lastOrientation = Screen::orientation();
+    shared.lastResolution = ScreenSize();
+    shared.isLandscape = IsLandscapeOrientation(shared.lastOrientation);
     s_onOrientationChange.RaiseCatching(nullptr);
 }
 
 void UIScaler::ResolutionChanged() {
+    Shared& shared = State();
     const engine::Vector2 resolution = ScreenSize();
-    if (resolution == s_lastResolution) return;
-    s_lastResolution = resolution;
-    s_isLandscape = resolution.x > resolution.y;
+    if (resolution == shared.lastResolution) return;
+    shared.lastResolution = resolution;
+    shared.isLandscape = resolution.x > resolution.y;
     s_onResolutionChange.RaiseCatching(nullptr);
 }
 
 void UIScaler::SafeAreaChanged() {
+    Shared& shared = State();
     const engine::Rect safeArea = Screen::safeArea();
-    if (safeArea == s_lastSafeArea) return;
-    s_lastSafeArea = safeArea;
+    if (safeArea == shared.lastSafeArea) return;
+    shared.lastSafeArea = safeArea;
     for (UIScaler* scaler : LiveHelpers()) scaler->ApplySafeArea();
-}
-
-void UIScaler::ResetForTests() {
-    s_helpers.clear();
-    s_isLandscape = false;
-    s_screenChangeVarsInitialized = false;
-    s_lastOrientation = ScreenOrientation::Portrait;
-    s_lastResolution = {0.0f, 0.0f};
-    s_lastSafeArea = {};
 }
 
 STG_REGISTER_TYPE(UIScaler, engine::Component, "UIScaler");

@@ -7,8 +7,11 @@
 // bottom inset is given back to the UI (a phone's home bar there covers little). Only the first
 // live instance watches the screen: when the engine tells of a screen change (once in a frame at
 // most, OnScreenChanged), it compares the screen with the record; when the safe area changed,
-// every instance is re-anchored. The statics are shared by all instances: the first instance ever
-// created records the screen it started on, and the change handlers keep that record.
+// every instance is re-anchored. The shared state (the instances, the recorded screen, the
+// landscape flag) belongs to the running Player, as the screen does: within one run the first
+// instance created records the screen it started on and the change handlers keep that record; a
+// new Player starts afresh. The two events are kept across Players: their listeners belong to
+// their subscribers.
 //
 // Watching follows the platform: on a phone, orientation and safe-area changes; elsewhere,
 // resolution changes. The events are raised after the record has been updated.
@@ -34,7 +37,7 @@ public:
     static engine::Listeners<void()>& onOrientationChange() { return s_onOrientationChange; }
     static engine::Listeners<void()>& onResolutionChange() { return s_onResolutionChange; }
     // Set by the last orientation or resolution change; false until one.
-    static bool isLandscape() { return s_isLandscape; }
+    static bool isLandscape();
 
     // The size delta of the first live instance's rect transform; zero when there is none.
     static engine::Vector2 GetCanvasSize();
@@ -53,9 +56,6 @@ public:
     void OnScreenChanged() override;
     void OnDestroy() override;
 
-    // Forgets the instances and the recorded screen; for tests, which start each case afresh.
-    static void ResetForTests();
-
     engine::Ref<engine::Canvas> canvas;
     engine::Ref<engine::RectTransform> safeAreaTransform;
 
@@ -68,12 +68,9 @@ private:
     // The first of them, the one that watches the screen; none when there is no live instance.
     static UIScaler* FirstLiveHelper();
 
+    struct Shared;
+    static Shared& State();
+
     static engine::Event<void()> s_onOrientationChange;
     static engine::Event<void()> s_onResolutionChange;
-    static bool s_isLandscape;
-    static std::vector<engine::Ref<UIScaler>> s_helpers;
-    static bool s_screenChangeVarsInitialized;
-    static engine::ScreenOrientation s_lastOrientation;
-    static engine::Vector2 s_lastResolution;
-    static engine::Rect s_lastSafeArea;
 };

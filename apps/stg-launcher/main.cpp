@@ -122,6 +122,7 @@ int Run(const Options& options) {
             return 2;
         }
     }
+    // Set before the player starts: it takes them over as its environment.
     if (options.appVersion) engine::Application::SetVersion(*options.appVersion);
     // The client of an Android phone: the SDK and the packaged files are reached through the
     // Java side that stands in for the phone.
@@ -191,10 +192,11 @@ int Run(const Options& options) {
             outcome = "stg-launcher: quit before the hand-off";
             status = 1;
         }
+        // The store belongs to the player: what is unsaved is written before it ends.
+        engine::Prefs::Close();
     }
     screen.reset();  // the terminal back, before the outcome is written to it
     if (!outcome.empty()) std::cout << outcome << "\n";
-    engine::Prefs::Close();
     return status;
 }
 

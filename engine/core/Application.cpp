@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/core/detail/Environment.h"
+
 namespace engine {
 
 namespace {
@@ -55,7 +57,9 @@ constexpr std::array<std::string_view, 44> kLanguageNames = {
     "Hindi",
 };
 
+// The application as one Player's environment holds it (detail/Environment.h).
 struct State {
+    std::mutex mutex;
     std::string version = "1.0.0";
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
     SystemLanguage language = SystemLanguage::Unknown;
@@ -67,13 +71,11 @@ struct State {
     std::vector<std::string> openedURLs;
 };
 
-std::mutex g_mutex;
-State g_state;
-
 template <class F>
 auto Locked(F&& f) {
-    std::lock_guard lock(g_mutex);
-    return f(g_state);
+    const std::shared_ptr<State> state = detail::CurrentPart<State>();
+    std::lock_guard lock(state->mutex);
+    return f(*state);
 }
 
 }  // namespace
@@ -166,10 +168,6 @@ void Application::Quit() {
     if (!first) return;
     // Every listener gets its notification even if an earlier one fails.
     QuittingEvent().RaiseCatching(nullptr);
-}
-
-void Application::ResetForTests() {
-    Locked([](State& s) { s = State{}; });
 }
 
 }  // namespace engine

@@ -3,9 +3,10 @@
 // state, quitting, URL opening and the data folder.
 //
 // This is a headless program, so what a device would report is a setting here: each value has a
-// setter, the launcher sets them from its flags, and tests set them directly. `ResetForTests()`
-// restores every default (see docs/application.md) but keeps the listeners of `quitting()`, which
-// belong to their subscribers.
+// setter, the launcher sets them from its flags, and tests set them directly. The values belong
+// to the running Player (engine/core/detail/Environment.h): a new Player starts from the defaults
+// (see docs/application.md), apart from what was set while no Player ran, which it takes over.
+// The listeners of `quitting()` belong to their subscribers and are kept across Players.
 //
 // Reading and setting values is safe from any thread. `Quit()` and the `quitting()` event belong
 // to the main thread.
@@ -123,7 +124,7 @@ public:
     static bool isPlaying();
     static void SetIsPlaying(bool value);
 
-    // Set by the first `Quit()`; never cleared except by `ResetForTests()`.
+    // Set by the first `Quit()` of this Player's run; never cleared.
     static bool isQuitting();
 
     static bool runInBackground();
@@ -141,11 +142,9 @@ public:
     // Sets `isQuitting` and raises `quitting()` (listener exceptions are logged, the others still
     // run). Only the first call does anything.
     static void Quit();
-    // Raised once, by the first `Quit()`. The frame loop listens to stop and to tell every live
-    // component; the preference store listens to save.
+    // Raised by the first `Quit()` of each Player's run. The frame loop listens to stop and to tell
+    // every live component; the preference store listens to save.
     static Listeners<void()>& quitting();
-
-    static void ResetForTests();
 };
 
 }  // namespace engine

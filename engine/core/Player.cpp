@@ -79,11 +79,10 @@ void ReportFacilityClash(FrameStage stage) {
 }
 
 World::World(Player& owner, std::unique_ptr<Clock> frameClock)
-    : player(owner), clock(std::move(frameClock)) {
+    : player(owner), environment(BeginEnvironment(owner)), clock(std::move(frameClock)) {
     if (clock == nullptr) clock = std::make_unique<VirtualClock>();
     virtualClock = dynamic_cast<VirtualClock*>(clock.get());
     time.clockAtStart = time.clockAtLastFrame = clock->Now();
-    screenChangesSeen = ScreenChangeCount();
     persistentScene.reset(new Scene("Persistent", *this, true));
 }
 
@@ -226,6 +225,7 @@ Player::Player(std::unique_ptr<Clock> clock, std::string firstSceneName)
     detail::t_players.push_back(this);
     detail::t_currentPlayer = this;
     detail::t_currentWorld = &world;
+    world.screenChangesSeen = detail::ScreenChangeCount();  // of this player's own screen
     world.quitConnection = Application::quitting().Add(Delegate<void()>(this, &Player::OnQuitting));
     detail::RunStartupHooks();
     world.LoadSceneNow(std::move(firstSceneName), {});
@@ -242,6 +242,7 @@ Player::~Player() {
         if (world.activeScene->rootCount() == 0) break;
     }
     world.EndFacilities();
+    detail::EndEnvironment(*this);
     // Ending a player on the wrong thread leaves that thread's players alone.
     auto& players = detail::t_players;
     const auto self = std::find(players.begin(), players.end(), this);

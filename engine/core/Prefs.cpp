@@ -17,6 +17,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/detail/Environment.h"
 
 namespace engine {
 
@@ -30,6 +31,7 @@ constexpr int kFormatVersion = 1;
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::string_view kCorruptSuffix = ".corrupt";
 
+// The store as one Player's environment holds it (detail/Environment.h).
 struct State {
     std::mutex mutex;
     fs::path folder;  // empty: in memory only
@@ -40,9 +42,9 @@ struct State {
     bool saveBlocked = false;
 };
 
-State& TheState() {
-    static State state;
-    return state;
+// The running Player's store, held for as long as the caller uses it.
+std::shared_ptr<State> TheState() {
+    return detail::CurrentPart<State>();
 }
 
 std::atomic<detail::PrefsSaveHook> g_saveHook{nullptr};
@@ -281,14 +283,16 @@ bool SaveLocked(State& s) {
 }
 
 void SaveOnQuit() {
-    State& s = TheState();
+    const std::shared_ptr<State> held = TheState();
+    State& s = *held;
     std::lock_guard lock(s.mutex);
     if (!s.folder.empty() && s.dirty) SaveLocked(s);
 }
 
 template <class T>
 T GetTyped(std::string_view key, T defaultValue) {
-    State& s = TheState();
+    const std::shared_ptr<State> held = TheState();
+    State& s = *held;
     std::lock_guard lock(s.mutex);
     const auto it = s.values.find(key);
     if (it == s.values.end()) return defaultValue;
@@ -301,7 +305,8 @@ void SetValue(std::string_view key, Value value) {
         Log::Error("Prefs: a key that is not valid UTF-8 was refused");
         return;
     }
-    State& s = TheState();
+    const std::shared_ptr<State> held = TheState();
+    State& s = *held;
     std::lock_guard lock(s.mutex);
     auto it = s.values.find(key);
     if (it == s.values.end()) {
@@ -315,7 +320,8 @@ void SetValue(std::string_view key, Value value) {
 }  // namespace
 
 bool Prefs::Open(const fs::path& folder) {
-    State& s = TheState();
+    const std::shared_ptr<State> held = TheState();
+    State& s = *held;
     {
         std::lock_guard lock(s.mutex);
         if (!s.folder.empty() && s.dirty && !SaveLocked(s)) {
@@ -369,13 +375,13 @@ bool Prefs::Open(const fs::path& folder) {
         s.folder = folder;
     }
     // Keyed, so that opening again does not subscribe twice.
-    Application::quitting().Add(
-        Delegate<void()>::FromKey(DelegateKey(&s, "Prefs.SaveOnQuit"), SaveOnQuit));
+    Application::quitting().Add(Delegate<void()>::FromKey("Prefs.SaveOnQuit", SaveOnQuit));
     return true;
 }
 
 void Prefs::Close() {
-    State& s = TheState();
+    const std::shared_ptr<State> held = TheState();
+    State& s = *held;
     std::lock_guard lock(s.mutex);
     if (s.folder.empty()) return;
     if (s.dirty) SaveLocked(s);
@@ -384,13 +390,15 @@ void Prefs::Close() {
 }
 
 fs::path Prefs::folder() {
-    State& s = TheState();
+    const std::shared_ptr<State> held = TheState();
+    State& s = *held;
     std::lock_guard lock(s.mutex);
     return s.folder;
 }
 
 bool Prefs::HasKey(std::string_view key) {
-    State& s = TheState();
+    const std::shared_ptr<State> held = TheState();
+    State& s = *held;
     std::lock_guard lock(s.mutex);
     return s.values.find(key) != s.values.end();
 }
@@ -421,7 +429,8 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
 }
 
 void Prefs::DeleteKey(std::string_view key) {
-    State& s = TheState();
+    const std::shared_ptr<State> held = TheState();
+    State& s = *held;
     std::lock_guard lock(s.mutex);
     const auto it = s.values.find(key);
     if (it == s.values.end()) return;
@@ -430,7 +439,8 @@ void Prefs::DeleteKey(std::string_view key) {
 }
 
 void Prefs::DeleteAll() {
-    State& s = TheState();
+    const std::shared_ptr<State> held = TheState();
+    State& s = *held;
     std::lock_guard lock(s.mutex);
     if (s.values.empty()) return;
     s.values.clear();
@@ -438,24 +448,17 @@ void Prefs::DeleteAll() {
 }
 
 bool Prefs::Save() {
-    State& s = TheState();
+    const std::shared_ptr<State> held = TheState();
+    State& s = *held;
     std::lock_guard lock(s.mutex);
     return SaveLocked(s);
 }
 
 bool Prefs::IsDirty() {
-    State& s = TheState();
+    const std::shared_ptr<State> held = TheState();
+    State& s = *held;
     std::lock_guard lock(s.mutex);
     return s.dirty;
-}
-
-void Prefs::ResetForTests() {
-    State& s = TheState();
-    std::lock_guard lock(s.mutex);
-    s.folder.clear();
-    s.values.clear();
-    s.dirty = false;
-    s.saveBlocked = false;
 }
 
 void detail::SetPrefsSaveHookForTests(PrefsSaveHook hook) {

@@ -14,6 +14,10 @@
 //   flushed to disk, renamed over the old file, and the folder is flushed. A crash at any point
 //   leaves the old or the new file, never a torn one.
 //
+// The store belongs to the running Player, as Application's values do (Application.h): a new
+// Player starts with an empty store and no folder open, and a Player that ends drops what it did
+// not save, as a program that ends without quitting would.
+//
 // Meant for the main thread; every call takes one lock, so a call from another thread is safe,
 // except `Open`, which subscribes to the main thread's quitting event.
 
@@ -57,9 +61,6 @@ public:
     static bool Save();
     // True when there are changes that `Save()` has not written yet.
     static bool IsDirty();
-
-    // Drops the folder, the values and the pending changes without saving.
-    static void ResetForTests();
 };
 
 namespace detail {

@@ -3,11 +3,15 @@
 #include <mutex>
 #include <optional>
 
+#include "engine/core/detail/Environment.h"
+
 namespace engine {
 
 namespace {
 
+// The screen as one Player's environment holds it (detail/Environment.h).
 struct State {
+    std::mutex mutex;
     int width = 1080;
     int height = 1920;
     ScreenOrientation orientation = ScreenOrientation::Portrait;
@@ -17,13 +21,11 @@ struct State {
     std::uint64_t changes = 0;  // of what the components are told about
 };
 
-std::mutex g_mutex;
-State g_state;
-
 template <class F>
 auto Locked(F&& f) {
-    std::lock_guard lock(g_mutex);
-    return f(g_state);
+    const std::shared_ptr<State> state = detail::CurrentPart<State>();
+    std::lock_guard lock(state->mutex);
+    return f(*state);
 }
 
 }  // namespace
@@ -87,14 +89,6 @@ int Screen::sleepTimeout() {
 }
 void Screen::SetSleepTimeout(int timeout) {
     Locked([&](State& s) { s.sleepTimeout = timeout; });
-}
-
-void Screen::ResetForTests() {
-    Locked([](State& s) {
-        const std::uint64_t changes = s.changes;
-        s = State{};
-        s.changes = changes + 1;
-    });
 }
 
 std::uint64_t detail::ScreenChangeCount() {

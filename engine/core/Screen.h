@@ -2,10 +2,11 @@
 // The device screen: size in pixels, orientation, safe area, density and sleep time-out.
 //
 // Headless, so these are settings: the launcher sets them from its settings, tests set them
-// directly. The safe area follows the full screen until it is set; a later `SetResolution` keeps
-// an explicit safe area as it is. A change of the size, the orientation or the safe area is told
-// to the components in the next frame, once however many changes were made
-// (OnScreenChanged, LifeCycle.h). Safe from any thread.
+// directly. They belong to the running Player, as Application's values do (Application.h). The safe
+// area follows the full screen until it is set; a later `SetResolution` keeps an explicit safe area
+// as it is. A change of the size, the orientation or the safe area is told to the components in the
+// next frame, once however many changes were made (OnScreenChanged, LifeCycle.h). Safe from any
+// thread.
 
 #include <cstdint>
 
@@ -51,8 +52,6 @@ public:
 
     static int sleepTimeout();
     static void SetSleepTimeout(int timeout);
-
-    static void ResetForTests();
 };
 
 namespace detail {

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -67,11 +68,9 @@ public:
     mutable int writes = 0;
 };
 
-class StoredPrefs : public testing::Test {
+// The fresh player's store, empty and in memory.
+class StoredPrefs : public stg_test::PlayerTest {
 protected:
-    void SetUp() override { Store::ResetForTests(); }
-    void TearDown() override { Store::ResetForTests(); }
-
     LumoFramework::Prefs<int32_t> Volume(std::shared_ptr<const IGroupKey> group = nullptr) {
         return LumoFramework::Prefs<int32_t>("volume", std::move(group), 5, m_counter);
     }
@@ -140,7 +139,7 @@ TEST_F(StoredPrefs, AGroupedValueFallsBackToTheBareKeyThenTheDefault) {
         {"nothing", {}, 5},
     };
     for (const GroupedReadCase& c : cases) {
-        Store::ResetForTests();
+        Store::DeleteAll();
         for (const auto& [key, value] : c.stored) Store::SetInt(key, value);
         auto volume = Volume(std::make_shared<TestGroup>("u100"));
         EXPECT_EQ(volume.StoreKey(), "u100|volume") << c.what;
@@ -197,7 +196,7 @@ TEST_F(StoredPrefs, AGroupChangeAfterADeleteWritesNothing) {
         {"new key absent", false, 5},
     };
     for (const DeleteThenSwitchCase& c : cases) {
-        Store::ResetForTests();
+        Store::DeleteAll();
         m_counter.writes = 0;
         if (c.newKeyStored) Store::SetInt("u200|volume", 8);
         auto group = std::make_shared<TestGroup>("u100");
@@ -302,7 +301,7 @@ TEST_F(StoredPrefs, SettingTheEmptyTextAfterADeleteWritesNothing) {
 
 template <class T>
 void ExpectRoundTrip(const std::vector<T>& values, const std::string& text) {
-    Store::ResetForTests();
+    Store::DeleteAll();
     ArrPrefs<T> arr("list", nullptr);
     arr.Set(values);
     EXPECT_EQ(Store::GetString("list"), text);

@@ -14,19 +14,16 @@
 #include "engine/core/Application.h"
 #include "engine/core/Screen.h"
 #include "launcher/LauncherDefaults.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
 using Version = std::optional<std::string_view>;
 
-// Leaves the clock, the application and the screen as it found them.
-class BuiltinUtilsTest : public ::testing::Test {
+// The application and the screen of a fresh player; the clock put back as it was.
+class BuiltinUtilsTest : public stg_test::PlayerTest {
 protected:
-    void TearDown() override {
-        BuiltinUtils::SetClock({});
-        engine::Application::ResetForTests();
-        engine::Screen::ResetForTests();
-    }
+    void TearDown() override { BuiltinUtils::SetClock({}); }
 
     // A clock that gives `ticks` one after the other.
     static void FixClock(std::vector<std::int64_t> ticks) {

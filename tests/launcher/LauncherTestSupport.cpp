@@ -50,8 +50,6 @@ void LauncherTest::SetUp() {
     data = temp->path() / "data";
     fs::create_directories(served);
     for (auto& work : engine::detail::TakePostedWork()) work();
-    engine::Application::ResetForTests();
-    engine::Application::SetPersistentDataPath(data.string());
     engine::Resources::SetFolder(STG_LAUNCHER_RESOURCES_DIR);
 
     stg::UpdateServerOptions options;
@@ -67,9 +65,6 @@ void LauncherTest::TearDown() {
     player.reset();  // ends the asset system and the HTTP clients before the server
     server.reset();
     for (auto& work : engine::detail::TakePostedWork()) work();
-    engine::Application::ResetForTests();
-    engine::Screen::ResetForTests();
-    engine::Prefs::ResetForTests();
     temp.reset();
 }
 
@@ -119,7 +114,14 @@ void LauncherTest::ServeChangedSample(const std::function<void(const fs::path& s
 }
 
 engine::SceneObject* LauncherTest::StartLauncher() {
+    // A new run of the same program: the run before ends, and the program's own values (its
+    // version, its platform, its data folder) are set again before the new player starts.
+    const std::string version = engine::Application::version();
+    const engine::RuntimePlatform platform = engine::Application::platform();
     player.reset();
+    engine::Application::SetVersion(version);
+    engine::Application::SetPlatform(platform);
+    engine::Application::SetPersistentDataPath(data.string());
     player = std::make_unique<engine::Player>();
     const auto* launcherTemplate =
         engine::Resources::Load<engine::TemplateAsset>("Launch/Launcher");

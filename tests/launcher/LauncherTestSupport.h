@@ -56,7 +56,8 @@ protected:
     std::string VersionFileUrl() const;
 
     // ---- Launcher ------------------------------------------------------------------------------
-    // A fresh Player (a new run of the program) with the launcher object in its scene.
+    // A fresh Player (a new run of the program: the application version, the platform and the data
+    // folder are the run before's, the rest starts afresh) with the launcher object in its scene.
     engine::SceneObject* StartLauncher();
     StgHotfixComponent& Hotfix();
     // Steps frames until `done`; false after the deadline (a hang, not a slow machine: the

@@ -16,6 +16,7 @@
 #include "launcher/SafeArea.h"
 #include "launcher/UICameraPostProcess.h"
 #include "launcher/UIScaler.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -27,18 +28,22 @@ using engine::Screen;
 using engine::ScreenOrientation;
 using engine::Vector2;
 
-class ScreenAdaptationTest : public ::testing::Test {
+// A fresh player: its screen, its application values and the scalers' shared state start anew.
+// The events and the simulated device are the program's, cleared here.
+class ScreenAdaptationTest : public stg_test::PlayerTest {
 protected:
-    ScreenAdaptationTest() { Reset(); }
-    ~ScreenAdaptationTest() override { Reset(); }
+    ScreenAdaptationTest() { ClearProgramState(); }
+    ~ScreenAdaptationTest() override { ClearProgramState(); }
 
-    static void Reset() {
-        UIScaler::ResetForTests();
+    static void ClearProgramState() {
         UIScaler::onOrientationChange().Clear();
         UIScaler::onResolutionChange().Clear();
         SafeArea::Sim = SafeArea::SimDevice::iPhoneXsMax;
-        Screen::ResetForTests();
-        Application::ResetForTests();
+    }
+    // Each case of a table as a new run of the program.
+    void Reset() {
+        RestartPlayer();
+        ClearProgramState();
     }
 
     // A canvas that fits itself to the safe area, anchored once it has started.
@@ -50,7 +55,6 @@ protected:
     }
     static engine::RectTransform& RectOf(UIScaler* scaler) { return *scaler->safeAreaTransform; }
 
-    engine::Player player;
     engine::ScopedLogCapture log;
 };
 

@@ -16,6 +16,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Player.h"
 #include "engine/core/Scene.h"
+#include "engine/core/detail/Environment.h"
 
 namespace engine::detail {
 
@@ -67,6 +68,8 @@ struct World {
     static World* Of(const Scene* scene) { return scene != nullptr ? scene->m_world : nullptr; }
 
     Player& player;
+    // What Application, Screen and Prefs act on while this player runs.
+    std::shared_ptr<Environment> environment;
     std::unique_ptr<Clock> clock;
     VirtualClock* virtualClock = nullptr;  // the clock, when it is virtual
 

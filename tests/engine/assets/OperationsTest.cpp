@@ -12,6 +12,7 @@
 #include "engine/async/Task.h"
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ engine::Task<void> AwaitAndCount(std::shared_ptr<StepOperation> operation, int& 
     ++resumed;
 }
 
-class OperationsTest : public ::testing::Test {
+class OperationsTest : public stg_test::PlayerTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(engine::AssetSystem::Initialize());
@@ -61,7 +62,6 @@ protected:
         return operation;
     }
 
-    engine::Player player;
     engine::detail::AssetRuntime* runtime = nullptr;
     std::vector<int> trace;
 };

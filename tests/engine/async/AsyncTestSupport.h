@@ -7,14 +7,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Player.h"
+#include "tests/support/PlayerTest.h"
 #include "tests/support/Trace.h"
 
 namespace asynctest {
 
-class AsyncTest : public ::testing::Test {
-protected:
-    engine::Player player;
-};
+// The shared fresh player per test (tests/support/PlayerTest.h).
+using AsyncTest = stg_test::PlayerTest;
 
 // Writes "Update" and "LateUpdate" into the test program's trace each frame.
 class PhaseMarker : public engine::Component {

@@ -4,10 +4,13 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Player.h"
 #include "engine/core/Screen.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -17,17 +20,9 @@ using engine::Screen;
 using engine::ScreenOrientation;
 using engine::SystemLanguage;
 
-class ApplicationTest : public testing::Test {
+class ApplicationTest : public stg_test::PlayerTest {
 protected:
-    void SetUp() override {
-        Application::ResetForTests();
-        Screen::ResetForTests();
-    }
-    void TearDown() override {
-        Application::quitting().Clear();
-        Application::ResetForTests();
-        Screen::ResetForTests();
-    }
+    void TearDown() override { Application::quitting().Clear(); }
 };
 
 TEST_F(ApplicationTest, QuitRaisesTheQuittingEventOnce) {
@@ -58,7 +53,7 @@ TEST_F(ApplicationTest, AFailingQuitListenerDoesNotStopTheOthers) {
     EXPECT_TRUE(capture->Contains("cannot say goodbye"));
 }
 
-TEST_F(ApplicationTest, ResetRestoresEveryDefault) {
+TEST_F(ApplicationTest, ANewPlayerStartsFromEveryDefault) {
     Application::SetVersion("2.3.4");
     Application::SetPlatform(RuntimePlatform::Android);
     Application::SetSystemLanguage(SystemLanguage::Korean);
@@ -74,8 +69,7 @@ TEST_F(ApplicationTest, ResetRestoresEveryDefault) {
     Screen::SetDpi(440);
     Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
 
-    Application::ResetForTests();
-    Screen::ResetForTests();
+    RestartPlayer();
 
     EXPECT_EQ(Application::version(), "1.0.0");
     EXPECT_EQ(Application::platform(), RuntimePlatform::LinuxPlayer);
@@ -94,11 +88,36 @@ TEST_F(ApplicationTest, ResetRestoresEveryDefault) {
     EXPECT_EQ(Screen::dpi(), 0.0f);
     EXPECT_EQ(Screen::sleepTimeout(), engine::SleepTimeout::SystemSetting);
 
-    // After a reset, quitting works again.
+    // In the new run, quitting works again.
     int calls = 0;
     engine::ScopedConnection c = Application::quitting().Add([&] { ++calls; });
     Application::Quit();
     EXPECT_EQ(calls, 1);
+}
+
+// A program sets its values before its player starts; the player takes them over, and the next
+// one starts afresh. A thread without a player reads the live player's.
+TEST(ApplicationEnvironment, WhatIsSetWithoutAPlayerIsTakenOverByTheNextOne) {
+    Application::SetVersion("2.0.0");
+    Screen::SetResolution(720, 1280);
+    {
+        engine::Player first;
+        EXPECT_EQ(Application::version(), "2.0.0");
+        EXPECT_EQ(Screen::width(), 720);
+        Application::SetPlatform(RuntimePlatform::Android);
+        std::string seenElsewhere;
+        bool mobileElsewhere = false;
+        std::thread([&] {
+            seenElsewhere = Application::version();
+            mobileElsewhere = Application::isMobilePlatform();
+        }).join();
+        EXPECT_EQ(seenElsewhere, "2.0.0");
+        EXPECT_TRUE(mobileElsewhere);
+    }
+    engine::Player second;
+    EXPECT_EQ(Application::version(), "1.0.0");
+    EXPECT_EQ(Application::platform(), RuntimePlatform::LinuxPlayer);
+    EXPECT_EQ(Screen::width(), 1080);
 }
 
 TEST_F(ApplicationTest, OpenedAddressesAreRecordedInOrder) {

@@ -1,16 +1,16 @@
 #pragma once
-// Shared fixtures for the engine core tests: a fresh player per test and a component that records
-// every hook it receives.
+// Shared fixtures for the engine core tests: the shared fresh player per test and a component that
+// records every hook it receives.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
 #include "engine/core/Component.h"
 #include "engine/core/Player.h"
 #include "engine/core/SceneObject.h"
+#include "tests/support/PlayerTest.h"
 #include "tests/support/Trace.h"
 
 namespace coretest {
@@ -42,20 +42,7 @@ public:
     int updates = 0;
 };
 
-// Resets the process-wide state a test may have changed before the player is built.
-struct FreshProcessState {
-    FreshProcessState() {
-        engine::Application::ResetForTests();
-        TakeTrace();
-    }
-};
-
-class PlayerTest : public ::testing::Test {
-private:
-    FreshProcessState m_fresh;
-
-protected:
-    engine::Player player;
-};
+// A fresh player per test (tests/support/PlayerTest.h).
+using PlayerTest = stg_test::PlayerTest;
 
 }  // namespace coretest

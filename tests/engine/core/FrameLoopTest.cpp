@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Messages.h"
@@ -51,7 +52,7 @@ TEST(FrameLoop, TimeAndFixedStepsFollowTheVirtualClock) {
         {"a 1 s hitch counts 1/3 s", 1.0f, 1.0, 1, 16, 1.0 / 3.0, 1.0f / 3.0f},
     };
     for (const Case& c : cases) {
-        coretest::FreshProcessState fresh;
+        coretest::TakeTrace();
         engine::Player local;
         Time::SetTimeScale(c.timeScale);
         auto* counter = SceneObject::Create("Fixed")->AddComponent<FixedCounter>();

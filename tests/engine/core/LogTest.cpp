@@ -38,7 +38,7 @@ TEST(Log, LinesFromManyThreadsAreAllKept) {
 }
 
 TEST(Log, LinesAboutAnEngineObjectCarryItsName) {
-    coretest::FreshProcessState fresh;
+    coretest::TakeTrace();
     engine::Player player;
     auto* tracer = engine::SceneObject::Create("Panel")->AddComponent<coretest::Tracer>();
     engine::ScopedLogCapture capture;

@@ -60,9 +60,6 @@ void RunSteps(const std::vector<Step>& steps) {
 
 class NotificationTest : public coretest::PlayerTest {
 protected:
-    NotificationTest() { Screen::ResetForTests(); }
-    ~NotificationTest() override { Screen::ResetForTests(); }
-
     // A watched UI object of `size` under `parent`; `stretched` fills the parent's rectangle.
     static SceneObject* Watched(const char* name, SceneObject* parent, Vector2 size,
                                 bool stretched = false) {

@@ -19,6 +19,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "tests/support/PlayerTest.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -35,24 +36,16 @@ std::string ReadFile(const fs::path& path) {
     return out.str();
 }
 
-// A fresh data folder per test, and a store that starts empty.
-class PrefsTest : public testing::Test {
+// A fresh data folder per test, and a store that starts empty: the fresh player's.
+class PrefsTest : public stg_test::PlayerTest {
 protected:
-    void SetUp() override {
-        Prefs::ResetForTests();
-        engine::Application::ResetForTests();
-    }
-    void TearDown() override {
-        engine::detail::SetPrefsSaveHookForTests(nullptr);
-        Prefs::ResetForTests();
-        engine::Application::ResetForTests();
-    }
+    void TearDown() override { engine::detail::SetPrefsSaveHookForTests(nullptr); }
 
     fs::path File() const { return m_folder / Prefs::kFileName; }
 
-    // Forgets everything in memory and reads the folder again, as a new process would.
+    // Forgets everything in memory and reads the folder again, as a new run of the program would.
     void Reopen() {
-        Prefs::ResetForTests();
+        RestartPlayer();
         ASSERT_TRUE(Prefs::Open(m_folder));
     }
 

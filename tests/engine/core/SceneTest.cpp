@@ -35,7 +35,7 @@ STG_ON_STARTUP(SubscribeAtStartup);
 class SceneTest : public coretest::PlayerTest {};
 
 TEST(SceneStartup, StartupHookRunsBeforeTheFirstSceneOfEachPlayer) {
-    coretest::FreshProcessState fresh;
+    coretest::TakeTrace();
     for (int round = 0; round < 2; ++round) {
         LoadsSeen().clear();
         engine::Player player(std::make_unique<engine::VirtualClock>(), "First");

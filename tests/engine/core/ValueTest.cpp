@@ -90,7 +90,7 @@ TEST(Value, EqualityNeedsTheSameTypeAndContents) {
 }
 
 TEST(Value, ObjectReferencesReadAsNoneOnceDestroyed) {
-    coretest::FreshProcessState fresh;
+    coretest::TakeTrace();
     engine::Player player;
     engine::SceneObject* object = engine::SceneObject::Create("Referenced");
     const Value value = engine::Ref<engine::SceneObject>(object);

@@ -22,6 +22,7 @@
 #include "engine/templates/OrderedDictionary.h"
 #include "engine/templates/Sprite.h"
 #include "engine/templates/TemplateAsset.h"
+#include "tests/support/PlayerTest.h"
 #include "tests/support/Trace.h"
 
 namespace templatestest {
@@ -186,7 +187,7 @@ private:
     std::map<std::string, std::unique_ptr<engine::Sprite>, std::less<>> m_sprites;
 };
 
-class TemplatesTest : public ::testing::Test {
+class TemplatesTest : public stg_test::PlayerTest {
 protected:
     TemplatesTest();
 
@@ -195,7 +196,6 @@ protected:
                                                 std::string source = "Form.json");
     std::size_t RootCount() const;
 
-    engine::Player player;
     engine::ScopedLogCapture log;
     std::shared_ptr<MapResolver> resolver = std::make_shared<MapResolver>();
 };

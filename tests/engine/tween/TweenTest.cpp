@@ -13,6 +13,7 @@
 #include "engine/core/Transform.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -79,15 +80,13 @@ TEST(Ease, KnownValuesOfTheFamily) {
 
 // ---- Fixture ------------------------------------------------------------------------------------
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public stg_test::PlayerTest {
 protected:
     Transform* NewTransform(const char* name = "Panel") {
         return engine::SceneObject::Create(name)->transform();
     }
     // Seconds of scaled time since `start` (a Time::timeAsDouble value).
     static double Since(double start) { return Time::timeAsDouble() - start; }
-
-    engine::Player player;
 };
 
 // ---- Scale tweens -------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "engine/core/Screen.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/RenderTexture.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -36,11 +37,8 @@ public:
     bool fail = false;
 };
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public stg_test::PlayerTest {
 protected:
-    CameraTest() { engine::Screen::ResetForTests(); }
-
-    engine::Player player;
     engine::ScopedLogCapture log;
     SceneObject* object = SceneObject::Create("UICamera");
     Camera* camera = object->AddComponent<Camera>();

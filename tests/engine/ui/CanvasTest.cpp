@@ -10,6 +10,7 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -21,12 +22,8 @@ using engine::SceneObject;
 using engine::Screen;
 using engine::Vector2;
 
-class CanvasTest : public ::testing::Test {
+class CanvasTest : public stg_test::PlayerTest {
 protected:
-    CanvasTest() { Screen::ResetForTests(); }
-    ~CanvasTest() override { Screen::ResetForTests(); }
-
-    engine::Player player;
     engine::ScopedLogCapture log;
 };
 
@@ -129,8 +126,8 @@ TEST_F(CanvasTest, AScreenChangeReachesACanvasOnceInAFrameAndItsScalerFollows) {
     scaler->SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
     scaler->SetReferenceResolution({1080.0f, 1920.0f});
     auto* rect = root->GetComponent<engine::RectTransform>();
-    player.StepFrames(1);  // tells the fixture's reset of the screen
-    canvas->screenChanges = 0;
+    player.StepFrames(1);
+    EXPECT_EQ(canvas->screenChanges, 0);
     EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1.0f);
 
     // Three changes in one frame are told once, at the start of the next.

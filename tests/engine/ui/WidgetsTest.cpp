@@ -17,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -26,9 +27,8 @@ using engine::SceneObject;
 using engine::Sprite;
 using engine::Vector2;
 
-class WidgetsTest : public ::testing::Test {
+class WidgetsTest : public stg_test::PlayerTest {
 protected:
-    engine::Player player;
     engine::ScopedLogCapture log;
 };
 

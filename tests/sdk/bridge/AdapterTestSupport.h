@@ -92,7 +92,8 @@ public:
 using stg_test::CountOf;
 using stg_test::InOrder;
 
-// A frame loop on the Android platform with a TestAdapter placed in it; the log captured.
+// A frame loop on the Android platform with a TestAdapter placed in it; the log captured. The
+// platform is the player's own: the next test's player starts from the default.
 class AdapterTest : public BridgeLogTest {
 protected:
     void SetUp() override {
@@ -102,8 +103,6 @@ protected:
             NeboZenkoSDK_Common::MonoSingleton<ZenkoSDKAdapterBase>::Instance());
         ASSERT_NE(m_adapter, nullptr);
     }
-    void TearDown() override { engine::Application::ResetForTests(); }
-
     TestAdapter& Adapter() { return *m_adapter; }
 
     // Hands `text` to "ZenkoSDK"/"ZenkoToNebo" as the native side does, and runs one frame.

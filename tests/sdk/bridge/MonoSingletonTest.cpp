@@ -47,10 +47,9 @@ protected:
 template <int N>
 class RegionalAdapter : public Adapter<N> {};
 
+// Each test makes its own players: each is a fresh world, quitting included.
 class MonoSingletonTest : public ::testing::Test {
 protected:
-    void TearDown() override { engine::Application::ResetForTests(); }
-
     std::size_t Occurrences(std::string_view text) const {
         std::size_t n = 0;
         for (const std::string& line : capture->Texts()) n += line == text;
@@ -139,9 +138,8 @@ TEST_F(MonoSingletonTest, QuitRunsDisInitAndTheNextAccessMakesANewInstance) {
         engine::Application::Quit();
         EXPECT_EQ(M::counts.disinits, 1);
     }
-    engine::Application::ResetForTests();
     capture->Clear();
-    engine::Player player;
+    engine::Player player;  // a new run: not quitting
     M* fresh = M::Instance();
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(capture->Has(engine::LogLevel::Warning, "对象实例：Manager<4> 未放置到场景中"));
