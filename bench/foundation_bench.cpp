@@ -7,7 +7,9 @@
 // - the centre's tick pass against a plain loop of virtual calls of the same managers;
 // - the countdown pass against a plain loop doing the same timer arithmetic and callbacks;
 // - the scheduler's idle pass against a plain loop calling the listeners and comparing the due
-//   times, and a delay's round trip against queuing and running the action in a vector.
+//   times, and a delay's round trip against queuing and running the action in a vector;
+// - filling a text template full of malformed spots against filling a well-formed one of the
+//   same size.
 
 #include "bench/support/Compare.h"
 #include "engine/core/Clock.h"
@@ -20,6 +22,7 @@
 #include "foundation/PriorityQueue.h"
 #include "foundation/RefPool.h"
 #include "foundation/SchedulerMgr.h"
+#include "foundation/StrUtil.h"
 
 #include <benchmark/benchmark.h>
 
@@ -337,6 +340,25 @@ void BM_SchedulerDelayRoundTrip(benchmark::State& state) {
     SingletonMgr::Dispose();
 }
 BENCHMARK(BM_SchedulerDelayRoundTrip)->Apply(Paired);
+
+void BM_ReplaceTextMalformed(benchmark::State& state) {
+    const auto repeated = [](std::string_view piece, std::size_t size) {
+        std::string text;
+        while (text.size() < size) text += piece;
+        text.resize(size);
+        return text;
+    };
+    const std::string malformed = repeated("{A", 1u << 18);
+    const std::string wellFormed = repeated("ab{text1}", malformed.size());
+    const std::vector<std::string> values = {"v"};
+    Comparison compare(state, {"filling a well-formed template of the same size", 2.0});
+    for (auto _ : state) {
+        compare.Measure(
+            [&] { benchmark::DoNotOptimize(StrUtil::ReplaceText(malformed, values)); },
+            [&] { benchmark::DoNotOptimize(StrUtil::ReplaceText(wellFormed, values)); });
+    }
+}
+BENCHMARK(BM_ReplaceTextMalformed)->Apply(Paired);
 
 }  // namespace
 

@@ -17,12 +17,23 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Bytes of the UTF-8 character that starts with `lead`; a stray byte counts as one character.
-std::size_t CharLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8) return 4;
-    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0) return 2;
-    return 1;
+// Bytes of the UTF-8 character at `at`. A stray byte counts as one character: a lead byte
+// without all its continuation bytes, so that it never swallows the "{" that follows it.
+std::size_t CharLengthAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    if (lead >= 0xF0 && lead < 0xF8) {
+        length = 4;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        length = 3;
+    } else if (lead >= 0xC0 && lead < 0xE0) {
+        length = 2;
+    }
+    if (at + length > text.size()) return 1;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
+    }
+    return length;
 }
 
 // The template parser: one instance per call, so a failure leaves nothing behind.
@@ -34,8 +45,7 @@ public:
     std::vector<StrChunk> Read() {
         std::size_t position = 0;
         for (std::size_t i = 0; i < m_value.size(); ++position) {
-            const std::size_t length =
-                std::min(CharLength(static_cast<unsigned char>(m_value[i])), m_value.size() - i);
+            const std::size_t length = CharLengthAt(m_value, i);
             Step(m_value.substr(i, length), position);
             i += length;
         }
@@ -75,7 +85,7 @@ private:
                 } else {
                     m_text += '{';
                     m_text += chr;
-                    Fail(Detail(position, chr) + ", 此处只能出现小写英文字符");
+                    Fail([&] { return Detail(position, chr) + ", 此处只能出现小写英文字符"; });
                 }
                 break;
             case ReadChunkState::ReadKey:
@@ -90,7 +100,9 @@ private:
                     m_text += chr;
                     m_key.clear();
                     m_state = ReadChunkState::ReadText;
-                    Fail(Detail(position, chr) + ", 此处只能出现小写英文或1-9的数字");
+                    Fail([&] {
+                        return Detail(position, chr) + ", 此处只能出现小写英文或1-9的数字";
+                    });
                 }
                 break;
             case ReadChunkState::ReadIndex:
@@ -106,7 +118,7 @@ private:
                     m_text += m_index;
                     m_text += chr;
                     ResetPlaceholder();
-                    Fail(Detail(position, chr) + ", 0-9的数字或'}'");
+                    Fail([&] { return Detail(position, chr) + ", 0-9的数字或'}'"; });
                     break;
                 }
                 ResetPlaceholder();
@@ -116,8 +128,11 @@ private:
                 m_text += '}';
                 if (c != '}') {
                     m_text += chr;
-                    Fail("text=" + std::string(m_value) + ", index=" + std::to_string(position) +
-                         ", chr='" + std::string(chr) + "'：此处只能出现'}'");
+                    Fail([&] {
+                        return "text=" + std::string(m_value) +
+                               ", index=" + std::to_string(position) + ", chr='" +
+                               std::string(chr) + "'：此处只能出现'}'";
+                    });
                 }
                 break;
         }
@@ -155,8 +170,11 @@ private:
                std::string(chr) + "'";
     }
 
-    void Fail(const std::string& message) const {
-        if (m_throwError) throw TemplateFormatError(message);
+    // The message holds the whole template, so it is built only when it is thrown: the lenient
+    // parse passes over every malformed spot without a copy.
+    template <class Message>
+    void Fail(Message&& message) const {
+        if (m_throwError) throw TemplateFormatError(message());
     }
 
     std::string_view m_value;

@@ -30,6 +30,12 @@ TEST(StrUtil, ReplaceText) {
         {"{text99999999999}", {"x"}, "{text99999999999}"},
         {"", {"x"}, ""},
         {"plain", {"x"}, "plain"},
+        // a lead byte without its continuation bytes is one character of its own
+        {"\xC3{text1}", {"v"}, "\xC3v"},
+        {"\xE4\xBB{text1}", {"v"}, "\xE4\xBBv"},
+        {"\xF0\x9F\x98{text1}", {"v"}, "\xF0\x9F\x98v"},
+        {"{text1}\xC3", {"v"}, "v\xC3"},
+        {"\xC3\xA9{text1}\x80", {"v"}, "\xC3\xA9v\x80"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -77,6 +83,20 @@ TEST(StrUtil, MalformedTemplates) {
             EXPECT_EQ(std::string(error.what()), c.strictMessage);
         }
     }
+}
+
+// The lenient parse keeps every malformed spot as text; a long template full of them is filled
+// in one pass (the strict parse's message, which quotes the template, is not built for each).
+TEST(StrUtil, ATemplateFullOfMalformedSpotsIsFilledInOnePass) {
+    constexpr std::size_t kSpots = 2'000'000;
+    std::string text;
+    text.reserve(kSpots * 3 + 8);
+    for (std::size_t i = 0; i < kSpots; ++i) text += i % 2 == 0 ? "{A" : "a}b";
+    text += "{text1}";
+    const std::string filled = StrUtil::ReplaceText(text, {"v"});
+    EXPECT_EQ(filled.size(), text.size() - 6);
+    EXPECT_EQ(filled.substr(0, 5), "{Aa}b");
+    EXPECT_TRUE(filled.ends_with("a}bv"));
 }
 
 TEST(StrUtil, StrictIndexAbove255ThrowsItsOwnFailure) {
