@@ -2,7 +2,8 @@
 // with references to other objects and components of the template, and a small data table of
 // tagged values), against building the same tree in code (objects, components, fields and
 // references set directly, then attached); and the same tree copied from the live instance,
-// against instantiating the template, which a copy must not be slower than.
+// against instantiating the template, which a copy must not be slower than; and saving 100
+// stored values nested in one another, against saving the same 100 values side by side.
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +53,26 @@ public:
     engine::OrderedDictionary<std::string, engine::Value> m_Data;
 };
 
+// A stored value that holds the next one before a field of its own.
+class BenchNode {
+public:
+    virtual ~BenchNode() = default;
+    virtual void VisitFields(engine::FieldVisitor& visitor) {
+        visitor.Field("m_Next", m_Next);
+        visitor.Field("m_Payload", m_Payload);
+    }
+    std::unique_ptr<BenchNode> m_Next;
+    std::vector<std::int32_t> m_Payload = std::vector<std::int32_t>(100, 7);
+};
+
+class BenchNodes : public engine::Component {
+public:
+    void VisitFields(engine::FieldVisitor& visitor) override { visitor.Field("m_Nodes", m_Nodes); }
+    std::vector<std::unique_ptr<BenchNode>> m_Nodes;
+};
+
+STG_REGISTER_TYPE(BenchNode, void, "bench.BenchNode");
+STG_REGISTER_TYPE(BenchNodes, engine::Component, "bench.BenchNodes");
 STG_REGISTER_TYPE(BenchLabel, engine::Component, "bench.BenchLabel");
 STG_REGISTER_TYPE(BenchLink, engine::Component, "bench.BenchLink");
 STG_REGISTER_TYPE(BenchData, engine::Component, "bench.BenchData");
@@ -161,6 +182,28 @@ void BM_CopyLiveObject(benchmark::State& state) {
         [&] { return engine::Instantiate(*asset); });
 }
 BENCHMARK(BM_CopyLiveObject)->Apply(stg::bench::Paired)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveNestedValues(benchmark::State& state) {
+    constexpr int kNodes = 100;
+    engine::Player player;
+    engine::SceneObject* nested = engine::SceneObject::Create("Nested");
+    engine::SceneObject* flat = engine::SceneObject::Create("Flat");
+    std::unique_ptr<BenchNode> chain;
+    auto* sideBySide = flat->AddComponent<BenchNodes>();
+    for (int i = 0; i < kNodes; ++i) {
+        auto node = std::make_unique<BenchNode>();
+        node->m_Next = std::move(chain);
+        chain = std::move(node);
+        sideBySide->m_Nodes.push_back(std::make_unique<BenchNode>());
+    }
+    nested->AddComponent<BenchNodes>()->m_Nodes.push_back(std::move(chain));
+    stg::bench::Comparison compare(state, {"saving the same values side by side", 2.0});
+    for (auto _ : state) {
+        compare.Measure([&] { benchmark::DoNotOptimize(engine::SaveTemplate(*nested)); },
+                        [&] { benchmark::DoNotOptimize(engine::SaveTemplate(*flat)); });
+    }
+}
+BENCHMARK(BM_SaveNestedValues)->Apply(stg::bench::Paired)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

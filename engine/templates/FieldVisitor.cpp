@@ -155,7 +155,27 @@ const Json* FieldVisitor::FindStored(std::string_view name) {
 
 void FieldVisitor::StoreWritten(std::string_view name, Json value) {
     if (m_failed || m_frame.writing == nullptr) return;
-    (*m_frame.writing)[std::string(name)] = std::move(value);
+    for (auto& [written, stored] : m_frame.written) {
+        if (written == name) {
+            stored = std::move(value);  // named twice: the last value counts
+            return;
+        }
+    }
+    m_frame.written.emplace_back(std::string(name), std::move(value));
+}
+
+void FieldVisitor::MoveWrittenInto(Json& out) {
+    auto& fields = out.get_ref<Json::object_t&>();
+    fields.reserve(fields.size() + m_frame.written.size());
+    for (auto& [name, value] : m_frame.written)
+        fields.emplace_back(std::move(name), std::move(value));
+    m_frame.written.clear();
+}
+
+bool FieldVisitor::WithinDepth() {
+    if (m_path.size() <= kMaxStoredDepth) return true;
+    Fail("stored values nested deeper than " + std::to_string(kMaxStoredDepth) + " levels");
+    return false;
 }
 
 // ---- Reading leaves ---------------------------------------------------------------------------

@@ -31,7 +31,9 @@
 // docs/templates.md gives the stored form of each.
 //
 // Reading is strict: a stored value of the wrong type refuses the whole template, with a log line
-// naming the file and the path of the value inside it.
+// naming the file and the path of the value inside it. Values nested deeper than
+// kMaxStoredDepth pieces of that path are refused too, when read and when written, since
+// reading and writing recurse once per level.
 
 #include <cstddef>
 #include <cstdint>
@@ -117,6 +119,10 @@ class FieldVisitor {
 public:
     using Json = nlohmann::ordered_json;
 
+    // How many pieces the path of a stored value may have inside its fields (about the JSON
+    // nesting of its stored form: a value list in a value list adds two).
+    static constexpr std::size_t kMaxStoredDepth = 256;
+
     FieldVisitor(const FieldVisitor&) = delete;
     FieldVisitor& operator=(const FieldVisitor&) = delete;
 
@@ -182,11 +188,14 @@ private:
         FieldVisitor& m_visitor;
     };
 
-    // The fields object being read or written, and which of its keys were visited.
+    // The fields object being read or written, and which of its keys were visited. Written
+    // fields are gathered first and moved into the object once all are known: an object that
+    // grows copies what it holds, subtrees included.
     struct Frame {
         const Json* reading = nullptr;
         Json* writing = nullptr;
         std::vector<bool> seen;
+        std::vector<std::pair<std::string, Json>> written;
     };
 
     // ---- Reading ------------------------------------------------------------------------------
@@ -245,13 +254,17 @@ private:
     template <class T>
     void WriteFields(const T& source, Json& out) {
         out = Json::object();
-        Frame saved = m_frame;
-        m_frame = Frame{nullptr, &out, {}};
+        Frame saved = std::move(m_frame);
+        m_frame = Frame{nullptr, &out, {}, {}};
         // Visiting only reads the fields while writing; the class offers one function for both.
         const_cast<T&>(source).VisitFields(*this);
+        MoveWrittenInto(out);
         m_frame = std::move(saved);
     }
     void StoreWritten(std::string_view name, Json value);
+    void MoveWrittenInto(Json& out);
+    // False, after a failure, when the value being visited lies deeper than kMaxStoredDepth.
+    bool WithinDepth();
 
     // ---- Copying ------------------------------------------------------------------------------
     // A copy takes the original's values field by field. It gives up (FieldCopy::giveUp, nothing
@@ -311,6 +324,7 @@ private:
 
 template <class T>
 void FieldVisitor::Read(const Json& stored, T& value) {
+    if (!WithinDepth()) return;
     if constexpr (detail::kIsLeaf<T>) {
         ReadLeaf(stored, value);
     } else if constexpr (std::is_enum_v<T>) {
@@ -386,6 +400,7 @@ void FieldVisitor::Read(const Json& stored, T& value) {
 
 template <class T>
 void FieldVisitor::Write(const T& value, Json& out) {
+    if (!WithinDepth()) return;
     if constexpr (detail::kIsLeaf<T>) {
         WriteLeaf(value, out);
     } else if constexpr (std::is_enum_v<T>) {
@@ -407,11 +422,15 @@ void FieldVisitor::Write(const T& value, Json& out) {
             out.push_back(std::move(written));
         }
     } else if constexpr (detail::IsStringDictionary<T>::value) {
+        // Keys are unique already: each entry is added in place, into room made beforehand.
         out = Json::object();
+        auto& entries = out.get_ref<Json::object_t&>();
+        entries.reserve(value.size());
         for (const auto& [key, element] : value) {
             if (m_failed) return;
             const PathToken token(*this, key);
-            Write(element, out[key]);
+            entries.emplace_back(key, Json());
+            Write(element, entries.back().second);
         }
     } else if constexpr (detail::IsUniquePtr<T>::value) {
         using Base = typename T::element_type;

@@ -46,6 +46,33 @@ void ThrowMismatch(const Json& j, const std::string& typeName) {
     throw JsonReadError(std::string("a JSON ") + j.type_name() + " does not fit " + typeName);
 }
 
+Json ParseJson(std::string_view json) {
+    // Strings are skipped, so brackets inside them do not count; text that is not JSON is left
+    // to the parser to refuse.
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                throw JsonReadError("the JSON text is nested deeper than " +
+                                    std::to_string(kMaxJsonDepth) + " levels");
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return Json::parse(json);
+}
+
 std::string TokenText(const Json& token) {
     if (token.is_string()) return token.get<std::string>();
     if (token.is_null()) return {};
@@ -127,7 +154,7 @@ std::any JsonUtils::JsonToObject(std::string_view json, const JsonTypeDesc& type
 std::optional<std::string> JsonUtils::ConvertJsonString(std::string_view str) {
     try {
         if (detail::TrimSpace(str).empty()) return std::string(str);
-        const Json token = Json::parse(str);
+        const Json token = detail::ParseJson(str);
         if (token.is_null()) return std::string(str);
         return token.dump(4);
     } catch (const std::exception& e) {

@@ -142,6 +142,14 @@ bool IsNone(const T& value) {
 // library writes them, arrays and objects as indented JSON.
 std::string TokenText(const Json& token);
 
+// Arrays and objects nested deeper than this are refused before they are parsed: the readers,
+// the writers and the copies of a token tree recurse once per level.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+// `json` parsed by the library. Throws the library's parse error for text that is not JSON and
+// JsonReadError for text nested deeper than kMaxJsonDepth.
+Json ParseJson(std::string_view json);
+
 // ---- fallback writer ----
 
 template <class T>
@@ -347,7 +355,7 @@ void MapToken(const Json& token, T& target, std::string& report) {
 // Library reading used by JsonTypeDesc; throws on failure.
 template <class T>
 std::any LibraryRead(std::string_view json) {
-    const Json token = Json::parse(json);
+    const Json token = ParseJson(json);
     T value{};
     FromJson(token, value);
     return value;
@@ -395,7 +403,7 @@ std::optional<T> JsonUtils::JsonToObject(std::string_view json, bool forcePlanB)
     } else {
         _PlainLog("JsonToObject reads with the JSON library's deserializer");
         try {
-            const Json token = Json::parse(json);
+            const Json token = detail::ParseJson(json);
             std::optional<T> result;
             if (!token.is_null()) {
                 T value{};
@@ -499,7 +507,7 @@ std::string JsonUtils::JsonMapper(std::string_view json, T& target) {
     Json token;
     std::string failure;
     try {
-        token = Json::parse(json);
+        token = detail::ParseJson(json);
     } catch (const std::exception& e) {
         failure = e.what();
     }

@@ -370,4 +370,38 @@ TEST(JsonUtils, LogLinesOfBadInputShowNoCredential) {
     }
 }
 
+// Text nested too deeply for the recursive readers is refused by every reading path, with a
+// logged reason; at the limit it reads, and brackets inside strings do not count.
+TEST(JsonUtils, TextNestedTooDeeplyIsRefused) {
+    auto nested = [](std::size_t levels, std::string_view open, std::string_view close) {
+        std::string text;
+        for (std::size_t i = 0; i < levels; ++i) text += open;
+        text += "1";
+        for (std::size_t i = 0; i < levels; ++i) text += close;
+        return text;
+    };
+    struct Case {
+        std::string text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {nested(100'000, "[", "]"), true},
+        {nested(100'000, R"({"a":)", "}"), true},
+        {nested(50'000, R"({"a":[)", "]}"), true},
+        {nested(257, "[", "]"), true},
+        {R"({"Name":")" + std::string(100'000, '[') + R"("})", false},
+        {nested(256, "[", "]"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 16) + "... of " + std::to_string(c.text.size()));
+        engine::ScopedLogCapture capture;
+        EXPECT_EQ(JsonUtils::JsonToObject<Json>(c.text).has_value(), !c.refused);
+        EXPECT_EQ(JsonUtils::JsonToObject<Json>(c.text, true).has_value(), !c.refused);
+        EXPECT_EQ(JsonUtils::JsonToObject(c.text, JsonAOT::JsonTypeDesc::Of<Json>()).has_value(),
+                  !c.refused);
+        EXPECT_EQ(JsonUtils::ConvertJsonString(c.text).has_value(), !c.refused);
+        EXPECT_EQ(capture->Contains("nested deeper than 256 levels"), c.refused);
+    }
+}
+
 }  // namespace

@@ -380,4 +380,17 @@ TEST_F(ReceiveDispatchTest, JsonHandlerOnlyLooksItsCallbackUp) {
               "transfer record");
 }
 
+TEST_F(ReceiveDispatchTest, AJsonAnswerNestedTooDeeplyIsDropped) {
+    JsonReceiveMessage json(pool);
+    JsonFormatter jsonFormatter;
+    std::string text = R"({"event_id":68720525313,"callback_id":1,"result":)";
+    text += std::string(100'000, '[') + std::string(100'000, ']') + "}";
+    capture->Clear();
+    EXPECT_EQ(ReceiveAnswer(text, jsonFormatter, json), nullptr);
+    EXPECT_TRUE(capture->Contains("nested deeper than 256 levels"));
+    EXPECT_EQ(Lines().back(), "ERROR dropped an answer of " + std::to_string(text.size()) +
+                                  " characters that does not decode: the answer is not a "
+                                  "transfer record");
+}
+
 }  // namespace
