@@ -1,5 +1,7 @@
 #include "engine/assets/Files.h"
 
+#include "engine/core/StoredFile.h"
+
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -20,21 +22,7 @@ std::optional<std::string> ReadFileBytes(const fs::path& file) {
 bool WriteFileAtomically(const fs::path& file, std::string_view bytes) {
     std::error_code error;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), error);
-    const fs::path temporary = file.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, file, error);
-    if (!error) return true;
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return false;
+    return WriteStoredFile(file, bytes).empty();
 }
 
 }  // namespace engine

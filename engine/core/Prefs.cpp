@@ -1,13 +1,8 @@
 #include "engine/core/Prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -18,6 +13,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/detail/Environment.h"
+#include "engine/core/StoredFile.h"
 
 namespace engine {
 
@@ -28,7 +24,6 @@ using Json = nlohmann::json;
 using Value = std::variant<std::int32_t, float, std::string>;
 
 constexpr int kFormatVersion = 1;
-constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::string_view kCorruptSuffix = ".corrupt";
 
 // The store as one Player's environment holds it (detail/Environment.h).
@@ -51,10 +46,6 @@ std::atomic<detail::PrefsSaveHook> g_saveHook{nullptr};
 
 void RunHook(detail::PrefsSaveStep step) {
     if (auto hook = g_saveHook.load()) hook(step);
-}
-
-std::string ErrnoText(int error) {
-    return std::strerror(error);
 }
 
 // UTF-8 as JSON requires it: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -166,84 +157,35 @@ std::variant<std::map<std::string, Value, std::less<>>, std::string> Parse(
 
 // --- files ----------------------------------------------------------------------------------
 
+// Far above what a store of settings holds; a file beyond it is not read into memory.
+constexpr std::size_t kMaxFileBytes = 64u << 20;
+
 enum class ReadResult { Ok, Missing, Failed };
 
+// Regular files only: a link, a FIFO or a device in place of the file is not opened.
 ReadResult ReadWholeFile(const fs::path& path, std::string& out, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        error = ErrnoText(errno);
-        return ReadResult::Failed;
+    StoredFileRead read = ReadStoredFile(path, kMaxFileBytes);
+    switch (read.status) {
+        case StoredFileRead::Status::Ok: out = std::move(read.bytes); return ReadResult::Ok;
+        case StoredFileRead::Status::Missing: return ReadResult::Missing;
+        case StoredFileRead::Status::Failed: break;
     }
-    out.clear();
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = ErrnoText(errno);
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return ReadResult::Ok;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    error = std::move(read.error);
+    return ReadResult::Failed;
 }
 
 // Replaces `target` with `contents` so that a crash leaves the old or the new file. Returns an
 // empty text on success, the reason otherwise.
-std::string WriteAtomically(const fs::path& folder, const fs::path& target,
-                            const std::string& contents) {
-    fs::path temp = target;
-    temp += kTempSuffix;
-    // Private to the user, as application data is on a phone.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return "cannot create " + temp.string() + ": " + ErrnoText(errno);
-
-    const std::size_t half = contents.size() / 2;
-    bool ok = WriteAll(fd, contents.data(), half);
-    if (ok) RunHook(detail::PrefsSaveStep::TempPartlyWritten);
-    ok = ok && WriteAll(fd, contents.data() + half, contents.size() - half);
-    ok = ok && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!ok || !closed) {
-        const std::string reason = ErrnoText(ok ? errno : writeErrno);
-        ::unlink(temp.c_str());
-        return "cannot write " + temp.string() + ": " + reason;
-    }
-    RunHook(detail::PrefsSaveStep::TempWritten);
-
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const std::string reason = ErrnoText(errno);
-        ::unlink(temp.c_str());
-        return "cannot replace " + target.string() + ": " + reason;
-    }
-    RunHook(detail::PrefsSaveStep::Renamed);
-
-    // Makes the rename itself durable. The file is already whole either way, so a failure here
-    // is only worth a warning.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0 || ::fsync(dirFd) != 0) {
-        Log::Warning("Prefs: cannot flush the folder " + folder.string() + ": " + ErrnoText(errno));
-    }
-    if (dirFd >= 0) ::close(dirFd);
-    return {};
+std::string WriteAtomically(const fs::path& target, const std::string& contents) {
+    return WriteStoredFile(target, contents, [](StoredFileStep step) {
+        switch (step) {
+            case StoredFileStep::PartlyWritten:
+                RunHook(detail::PrefsSaveStep::TempPartlyWritten);
+                break;
+            case StoredFileStep::Written: RunHook(detail::PrefsSaveStep::TempWritten); break;
+            case StoredFileStep::Renamed: RunHook(detail::PrefsSaveStep::Renamed); break;
+        }
+    });
 }
 
 // Moves an unusable file out of the way; the new name, or none when it could not be moved.
@@ -273,7 +215,7 @@ bool SaveLocked(State& s) {
         Log::Error("Prefs: not saving, so as not to overwrite the unreadable " + target.string());
         return false;
     }
-    const std::string reason = WriteAtomically(s.folder, target, Serialize(s.values));
+    const std::string reason = WriteAtomically(target, Serialize(s.values));
     if (!reason.empty()) {
         Log::Error("Prefs: save failed, " + reason);
         return false;
@@ -340,9 +282,7 @@ bool Prefs::Open(const fs::path& folder) {
         }
         const fs::path file = folder / Prefs::kFileName;
         // Left by a save that was interrupted; the file itself is whole.
-        fs::path temp = file;
-        temp += kTempSuffix;
-        fs::remove(temp, ec);
+        RemoveStoredFileLeftovers(file);
 
         std::string text;
         std::string problem;

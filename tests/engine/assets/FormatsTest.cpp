@@ -7,6 +7,7 @@
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Digest.h"
+#include "engine/assets/Files.h"
 #include "engine/assets/Manifest.h"
 #include "engine/assets/Signature.h"
 #include "engine/core/Log.h"
@@ -244,6 +245,29 @@ TEST_F(BundleFiles, DamagedBundlesAreRefused) {
     engine::ScopedLogCapture log;
     EXPECT_EQ(engine::AssetBundle::LoadFromFile(folder / "missing.bundle"), nullptr);
     EXPECT_TRUE(log->Contains("cannot open"));
+}
+
+// A package file is replaced through a temporary file of its own: a link planted under the name
+// a writer might pick is not written through, a link in the file's place is replaced and not
+// followed, and nothing is left beside the file.
+TEST_F(BundleFiles, AtomicWritesNeitherFollowNorLeaveLinks) {
+    assets_test::TempFolder outside;
+    const fs::path victim = outside.path() / "victim";
+    WriteFile(victim, "keep me");
+    const fs::path file = folder / "cache" / "b.bundle";
+    fs::create_directories(file.parent_path());
+    fs::create_symlink(victim, file.string() + ".tmp");
+    ASSERT_TRUE(engine::WriteFileAtomically(file, "first"));
+    fs::remove(file.string() + ".tmp");
+    fs::remove(file);
+    fs::create_symlink(victim, file);
+    ASSERT_TRUE(engine::WriteFileAtomically(file, "second"));
+
+    EXPECT_EQ(engine::ReadFileBytes(victim), "keep me");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_EQ(engine::ReadFileBytes(file), "second");
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),
+              1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/core/Prefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -325,6 +326,82 @@ TEST_F(PrefsTest, AnUnreadableFileIsKeptAsideToo) {
     EXPECT_TRUE(fs::is_directory(m_folder / "prefs.json.corrupt"));
     Prefs::SetInt("a", 1);
     EXPECT_TRUE(Prefs::Save());
+}
+
+// What may stand in the file's place: a link (to a device or to a file elsewhere), a FIFO, a
+// file far too large. None is followed, waited on or read whole; it is kept aside as it is, the
+// store starts empty, and the next save writes a regular file of its own.
+struct PlantedCase {
+    const char* name;
+    void (*plant)(const fs::path& file, const fs::path& outside);
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const char* const kOutsideFile = R"({"format":1,"values":{"a":{"int":1}}})";
+
+class PrefsPlanted : public PrefsTest, public testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(PrefsPlanted, IsNeitherFollowedNorReadAndIsKeptAside) {
+    stg_test::TempFolder outside{"prefs-outside"};
+    WriteFile(outside.path() / "prefs.json", kOutsideFile);
+    GetParam().plant(File(), outside.path());
+    const fs::file_type planted = fs::symlink_status(File()).type();
+
+    engine::ScopedLogCapture capture;
+    ASSERT_TRUE(Prefs::Open(m_folder));
+    EXPECT_EQ(capture->Count(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(capture->Contains("cannot read")) << capture->Texts().front();
+    EXPECT_FALSE(Prefs::HasKey("a"));
+    EXPECT_EQ(fs::symlink_status(m_folder / "prefs.json.corrupt").type(), planted);
+
+    Prefs::SetInt("fresh", 2);
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(File())));
+    EXPECT_EQ(ReadFile(outside.path() / "prefs.json"), kOutsideFile);
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("fresh"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, PrefsPlanted,
+    testing::Values(PlantedCase{"LinkToADevice",
+                                [](const fs::path& file, const fs::path&) {
+                                    fs::create_symlink("/dev/zero", file);
+                                }},
+                    PlantedCase{"LinkToAFileElsewhere",
+                                [](const fs::path& file, const fs::path& outside) {
+                                    fs::create_symlink(outside / "prefs.json", file);
+                                }},
+                    PlantedCase{"Fifo",
+                                [](const fs::path& file, const fs::path&) {
+                                    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                                }},
+                    PlantedCase{"FarTooLarge",
+                                [](const fs::path& file, const fs::path&) {
+                                    WriteFile(file, kOutsideFile);
+                                    fs::resize_file(
+                                        file, std::uintmax_t{1} << 30);  // sparse: no disk used
+                                }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A link planted where a save could put its temporary file is not written through: the
+// temporary file has a name of its own, created exclusively.
+TEST_F(PrefsTest, ALinkPlantedBesideTheFileIsNotWrittenThrough) {
+    stg_test::TempFolder outside{"prefs-outside"};
+    const fs::path victim = outside.path() / "victim";
+    WriteFile(victim, "keep me");
+    ASSERT_TRUE(Prefs::Open(m_folder));
+    fs::create_symlink(victim, m_folder / "prefs.json.tmp");
+    Prefs::SetInt("a", 1);
+    ASSERT_TRUE(Prefs::Save());
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(File())));
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("a"), 1);
+    EXPECT_EQ(ReadFile(victim), "keep me");
 }
 
 TEST_F(PrefsTest, CallsFromSeveralThreadsAreSafe) {

@@ -69,7 +69,11 @@ using engine::Value;
 // `levels` value lists, each holding the next, around an Int32.
 Value NestedLists(std::size_t levels) {
     Value value(std::int32_t{7});
-    for (std::size_t i = 0; i < levels; ++i) value = Value(Value::List{std::move(value)});
+    for (std::size_t i = 0; i < levels; ++i) {
+        Value::List list;
+        list.push_back(std::move(value));
+        value = Value(std::move(list));
+    }
     return value;
 }
 

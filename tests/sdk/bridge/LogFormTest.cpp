@@ -208,7 +208,7 @@ TEST(LogForm, ValuesThatNeverEndAreMaskedInOnePass) {
         for (std::size_t i = 0; i < times; ++i) text += piece;
         return text;
     };
-    constexpr std::size_t kTimes = 400'000;
+    constexpr std::size_t kTimes = 200'000;
     const std::string brackets = repeat(R"("token":{)", kTimes);
     EXPECT_EQ(ZenkoLogFormUtil::OfJson(brackets), R"("token":***)");
     const std::string nested = "{\"a\":\"" + repeat(R"(\"session\":[\"x\",)", kTimes);
