@@ -473,13 +473,38 @@ void FieldVisitor::GiveUpCopy() {
     m_copy->giveUp = true;
 }
 
+bool FieldVisitor::EnterCopied() {
+    if (++m_copy->depth <= kMaxStoredDepth) return true;
+    GiveUpCopy();
+    return false;
+}
+
+void FieldVisitor::LeaveCopied() {
+    --m_copy->depth;
+}
+
 void FieldVisitor::CopyLeaf(const Value& from, Value& to) {
+    if (from.isNone()) {
+        to = from;
+        return;
+    }
+    // Stored, a value's held value lies one piece deeper ("value"), and the elements of a held
+    // list one more.
+    const CopyDepth held(*this);
+    if (!held.within) return;
+    const bool typedList = from.Is<std::vector<std::int32_t>>() ||
+                           from.Is<std::vector<std::int64_t>>() ||
+                           from.Is<std::vector<std::string>>();
+    if (typedList && !CopyDepth(*this).within) return;
     if (const Ref<Object>* ref = from.TryGet<Ref<Object>>()) {
         const Object* target = ref->Get();
         to = Value(Ref<Object>(target != nullptr ? CopyReference(target) : nullptr));
     } else if (const Value::List* list = from.TryGet<Value::List>()) {
         Value::List copied(list->size());
-        for (std::size_t i = 0; i < list->size() && !m_failed; ++i) CopyLeaf((*list)[i], copied[i]);
+        for (std::size_t i = 0; i < list->size() && !m_failed; ++i) {
+            const CopyDepth element(*this);
+            if (element.within) CopyLeaf((*list)[i], copied[i]);
+        }
         if (!m_failed) to = Value(std::move(copied));
     } else {
         to = from;

@@ -134,8 +134,10 @@ public:
         if (m_copy != nullptr) {
             // Copying a live object: the original's fields are noted, then handed to the copy's.
             if (!m_reading) return NoteCopied(name, &value, typeid(T));
-            if (const void* from = TakeCopied(name, typeid(T)))
-                Copy(*static_cast<const T*>(from), value);
+            if (const void* from = TakeCopied(name, typeid(T))) {
+                const CopyDepth depth(*this);
+                if (depth.within) Copy(*static_cast<const T*>(from), value);
+            }
             return;
         }
         if (m_reading) {
@@ -295,6 +297,23 @@ private:
         to.VisitFields(taker);
         if (!taker.EndTaking()) GiveUpCopy();
     }
+    // One more piece of the copied value's stored path, for as long as it lives; `within` is
+    // false (and the copy given up) when that lies deeper than stored data may go.
+    class CopyDepth {
+    public:
+        explicit CopyDepth(FieldVisitor& visitor) : m_visitor(visitor) {
+            within = m_visitor.EnterCopied();
+        }
+        ~CopyDepth() { m_visitor.LeaveCopied(); }
+        CopyDepth(const CopyDepth&) = delete;
+        CopyDepth& operator=(const CopyDepth&) = delete;
+        bool within;
+
+    private:
+        FieldVisitor& m_visitor;
+    };
+    bool EnterCopied();
+    void LeaveCopied();
     void NoteCopied(std::string_view name, const void* from, const std::type_info& type);
     const void* TakeCopied(std::string_view name, const std::type_info& type);
     std::size_t BeginNoting();
@@ -476,12 +495,15 @@ void FieldVisitor::Copy(const T& from, T& to) {
     } else if constexpr (detail::IsVectorOf<T>::value) {
         using Element = typename T::value_type;
         if constexpr (detail::kCopiedWhole<Element>) {
+            if (!from.empty() && !CopyDepth(*this).within) return;  // where its elements lie
             to = from;
         } else {
             T list;
             list.reserve(from.size());
             for (const auto& element : from) {
                 if (m_failed) return;
+                const CopyDepth depth(*this);
+                if (!depth.within) return;
                 Element copied{};
                 Copy(static_cast<const Element&>(element), copied);
                 list.push_back(std::move(copied));
@@ -492,6 +514,8 @@ void FieldVisitor::Copy(const T& from, T& to) {
         T dictionary;
         for (const auto& [key, element] : from) {
             if (m_failed) return;
+            const CopyDepth depth(*this);
+            if (!depth.within) return;
             typename T::mapped_type copied{};
             Copy(element, copied);
             dictionary.TryAdd(key, std::move(copied));
@@ -507,6 +531,8 @@ void FieldVisitor::Copy(const T& from, T& to) {
         if (type == nullptr) return;
         std::unique_ptr<Base> created = type->CreateAs<Base>();
         if (created == nullptr) return GiveUpCopy();
+        const CopyDepth depth(*this);  // "fields"
+        if (!depth.within) return;
         CopyFields(*from, *created, /*always=*/false);
         if (!m_failed) to = std::move(created);
     } else if constexpr (StoredFields<T>) {

@@ -55,6 +55,9 @@ public:
     std::vector<Noted> noted;
     std::size_t used = 0;
     bool giveUp = false;
+    // Pieces of the path that the value being copied would have in stored data; deeper than
+    // stored data may go, the copy gives up and the stored form refuses it.
+    std::size_t depth = 0;
 
 private:
     std::unordered_map<const SceneObject*, std::size_t> m_index;

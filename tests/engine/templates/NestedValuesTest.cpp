@@ -130,14 +130,27 @@ TEST_F(TemplatesTest, StoredValuesNestedTooDeeplyAreRefusedWhenRead) {
     }
 }
 
+// Saving and copying (field by field, or through the stored form) agree on what is too deep:
+// 126 value lists around an Int32 give its stored path 255 pieces, 127 give it 257.
 TEST_F(TemplatesTest, StoredValuesNestedTooDeeplyAreNeitherSavedNorCopied) {
-    SceneObject* root = SceneObject::Create("Deep");
-    auto* table = root->AddComponent<DataTable>();
-    table->m_Values.push_back(NestedLists(5000));
-    EXPECT_FALSE(engine::SaveTemplate(*root).has_value());
-    EXPECT_EQ(engine::Instantiate(*root), nullptr);
-    EXPECT_EQ(log->Count(LogLevel::Error), 2u);
-    EXPECT_TRUE(log->Contains(kDepthError));
+    struct Case {
+        std::size_t levels;
+        bool refused;
+    };
+    for (const Case& c : {Case{126, false}, Case{127, true}, Case{5000, true}}) {
+        SCOPED_TRACE(c.levels);
+        log->Clear();
+        SceneObject* root = SceneObject::Create("Deep");
+        root->AddComponent<DataTable>()->m_Values.push_back(NestedLists(c.levels));
+        EXPECT_EQ(engine::SaveTemplate(*root).has_value(), !c.refused);
+        SceneObject* copy = engine::Instantiate(*root);
+        EXPECT_EQ(copy == nullptr, c.refused);
+        EXPECT_EQ(log->Count(LogLevel::Error), c.refused ? 2u : 0u);
+        EXPECT_EQ(log->Contains(kDepthError), c.refused);
+        if (copy != nullptr) {
+            EXPECT_EQ(copy->GetComponent<DataTable>()->m_Values.at(0), NestedLists(c.levels));
+        }
+    }
 }
 
 // Saving and copying a nested value allocate in proportion to its nodes: twice the levels,
