@@ -186,7 +186,7 @@ public:
         m_lastUpdateTime = now;
         std::size_t i = 0;
         while (i < m_uses.size()) {
-            if (now < m_uses[i]->Timeout) {
+            if (IsBefore(now, m_uses[i]->Timeout)) {
                 ++i;
                 continue;
             }
@@ -199,6 +199,12 @@ public:
     }
 
 private:
+    // Whether `a` comes before `b` on a clock that wraps at the end of the 32-bit range: compared
+    // by their difference, so a time just past the wrap comes after one just before it.
+    static bool IsBefore(int32_t a, int32_t b) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)) < 0;
+    }
+
     std::function<void(T&)> m_clearCallback;
     std::function<T()> m_newCallback;
     const ITimeProvider& m_timer;

@@ -21,7 +21,7 @@ void LogBadArrElement(std::string_view key, std::string_view piece) {
 void LogUnstorableArrElement(std::string_view key) {
     engine::Log::Error("ArrPrefs \"" + std::string(key) +
                        "\": an element has no text form that reads back (a text holding '|', an "
-                       "enumerator without a name); nothing stored");
+                       "enumerator without a name, a lone empty text); nothing stored");
 }
 
 }  // namespace detail

@@ -338,8 +338,9 @@ using EnumPrefs = detail::TypedPrefs<T, int32_t>;
 // enumerations by name. Each piece is read back with its own type's parser, so Booleans and 64-bit
 // integers come back exactly as they were set. A stored piece that does not parse reads as the
 // type's zero and is logged. An element without a text form that reads back (a text holding "|",
-// an enumerator without a name) cannot be stored: such an array is refused with a logged error
-// and the stored value stays.
+// an enumerator without a name) cannot be stored, nor a lone empty text (stored as "", which
+// reads back as no element): such an array is refused with a logged error and the stored value
+// stays.
 template <detail::ArrElement T>
 class ArrPrefs {
 public:
@@ -374,7 +375,12 @@ public:
                 return;
             }
         }
-        m_value.SetValue(SbPool::PutAndToStr(std::move(sb)));
+        std::string text = SbPool::PutAndToStr(std::move(sb));
+        if (text.empty()) {  // one element, an empty text: it would read back as none
+            detail::LogUnstorableArrElement(m_value.StoreKey());
+            return;
+        }
+        m_value.SetValue(std::move(text));
     }
 
     void Delete() { m_value.Delete(); }

@@ -74,7 +74,11 @@ std::optional<LauncherSettings> LauncherSettings::Parse(std::string_view text, s
         {"designWidth", &LauncherSettings::designWidth},
         {"designHeight", &LauncherSettings::designHeight},
     };
-    for (const auto& [key, value] : document.items()) {
+    for (const auto& item : document.items()) {
+        // Named references rather than a structured binding: the lambdas below capture the key,
+        // which clang before 16 refuses for bindings.
+        const std::string& key = item.key();
+        const Json& value = item.value();
         const auto textKey = std::find_if(std::begin(texts), std::end(texts),
                                           [&](const TextKey& t) { return key == t.key; });
         if (textKey != std::end(texts)) {

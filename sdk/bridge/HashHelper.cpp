@@ -33,11 +33,12 @@ constexpr std::size_t kChunk = 1 << 20;
 }  // namespace
 
 std::string HashHelper::ComputeFile(std::string_view fileName, HashAlgorithm& algorithm) {
-    if (fileName.empty()) return {};
+    // No file has a name with a NUL byte in it; the system would read the name only up to it.
+    if (fileName.empty() || fileName.find('\0') != std::string_view::npos) return {};
     const std::string path(fileName);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return {};
+        if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return {};
         throw std::system_error(errno, std::generic_category(), "cannot open " + path);
     }
     ReadOnlyFile file(fd);

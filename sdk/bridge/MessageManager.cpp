@@ -94,29 +94,32 @@ std::unique_ptr<Interface::IMessage> MessageManager::InvokeMessage(std::string_v
 
 namespace {
 
-// Both paths' send: the text that `formatter` makes of `data`, through the transport.
+// Both paths' send: the text that `formatter` makes of `data`, through the transport. With
+// `refusedWhenEmpty`, an empty text is the formatter's (logged) refusal, and nothing is sent.
 template <class Formatter, class T>
 std::string SendThroughTransport(std::string_view missingLine, const Formatter& formatter,
-                                 const T& data) {
+                                 const T& data, bool refusedWhenEmpty) {
     ZenkoLogger::Debug(MessageManager::TAG, "OnSendMessage()");
     Statics& s = S();
     if (s.sMessage == nullptr) {
         ZenkoLogger::Warn(MessageManager::TAG, missingLine);
         return {};
     }
-    return s.sMessage->OnSendMessage(formatter.Serialize(data));
+    const std::string text = formatter.Serialize(data);
+    if (refusedWhenEmpty && text.empty()) return {};
+    return s.sMessage->OnSendMessage(text);
 }
 
 }  // namespace
 
 std::string MessageManager::OnSendMessage(const BaseObj& data) {
     return SendThroughTransport("[OnSendMessage.PB] 发生异常,sMessage == null. ",
-                                S().protobufFormatter, data);
+                                S().protobufFormatter, data, false);
 }
 
 std::string MessageManager::OnSendMessage(const NeboZenkoSDK_Common::TransEntity& data) {
     return SendThroughTransport("[OnSendMessage.JSON] 发生异常,sMessage == null. ",
-                                S().jsonFormatter, data);
+                                S().jsonFormatter, data, true);
 }
 
 void MessageManager::OnRecevice(std::string_view data) {

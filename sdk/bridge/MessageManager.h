@@ -65,8 +65,8 @@ public:
     // Protobuf path: the envelope as Base64 text through the transport; "" without a transport.
     // Throws what the encoder or the transport throws (TransportError for a failed send).
     std::string OnSendMessage(const BaseObj& data);
-    // JSON path: the record as JSON text ("" when the formatter refuses it) through the
-    // transport; "" without a transport.
+    // JSON path: the record as JSON text through the transport; "" without a transport, and ""
+    // without sending anything when the formatter refuses the record.
     std::string OnSendMessage(const NeboZenkoSDK_Common::TransEntity& data);
 
     // An answer text of the native side. Empty text is refused with a warning; text that does

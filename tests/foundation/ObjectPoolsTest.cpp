@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -142,29 +143,38 @@ public:
     int32_t now = 10;
 };
 
+// The integer time may run up to its largest value and wrap to the smallest: an object handed
+// out just before the wrap comes back at the next time all the same, and not before.
 TEST(AutoRecycleObjPool, ObjectsComeBackAtTheNextTime) {
-    FakeTime time;
-    int made = 0;
-    std::vector<int> cleared;
-    AutoRecycleObjPool<Item> pool(
-        time, [&] { return Item{++made}; }, [&](Item& item) { cleared.push_back(item.value); });
+    const auto after = [](int32_t t, uint32_t steps) {
+        return static_cast<int32_t>(static_cast<uint32_t>(t) + steps);
+    };
+    for (const int32_t start : {int32_t{10}, std::numeric_limits<int32_t>::max(), int32_t{-7}}) {
+        SCOPED_TRACE(start);
+        FakeTime time;
+        time.now = start;
+        int made = 0;
+        std::vector<int> cleared;
+        AutoRecycleObjPool<Item> pool(
+            time, [&] { return Item{++made}; }, [&](Item& item) { cleared.push_back(item.value); });
 
-    Item& a = pool.Get();
-    Item& b = pool.Get();
-    EXPECT_NE(&a, &b);
-    EXPECT_TRUE(cleared.empty());
+        Item& a = pool.Get();
+        Item& b = pool.Get();
+        EXPECT_NE(&a, &b);
+        EXPECT_TRUE(cleared.empty());
 
-    time.now = 11;
-    Item& c = pool.Get();
-    EXPECT_EQ(cleared.size(), 2u);  // both came back before one was handed out again
-    EXPECT_TRUE(&c == &a || &c == &b);
-    EXPECT_EQ(made, 2);
+        time.now = after(start, 1);
+        Item& c = pool.Get();
+        EXPECT_EQ(cleared.size(), 2u);  // both came back before one was handed out again
+        EXPECT_TRUE(&c == &a || &c == &b);
+        EXPECT_EQ(made, 2);
 
-    pool.SweepExpired();  // the same time again: nothing moves
-    EXPECT_EQ(cleared.size(), 2u);
-    time.now = 12;
-    pool.SweepExpired();
-    EXPECT_EQ(cleared.size(), 3u);
+        pool.SweepExpired();  // the same time again: nothing moves
+        EXPECT_EQ(cleared.size(), 2u);
+        time.now = after(start, 2);
+        pool.SweepExpired();
+        EXPECT_EQ(cleared.size(), 3u);
+    }
 }
 
 }  // namespace

@@ -387,8 +387,9 @@ TEST_F(StoredPrefs, AnElementThatWouldNotReadBackIsRefusedAndTheStoredArrayKept)
     levels.Set({Quality::Low});
     engine::ScopedLogCapture log;
     names.Set({"ok", "x|y"});
+    names.Set({""});  // stored as "", which reads back as no element at all
     levels.Set({Quality::High, static_cast<Quality>(7)});
-    EXPECT_EQ(log->Count(engine::LogLevel::Error), 2u);
+    EXPECT_EQ(log->Count(engine::LogLevel::Error), 3u);
     EXPECT_EQ(Store::GetString("names"), "a|b");
     EXPECT_EQ(names.Get(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(Store::GetString("levels"), "Low");

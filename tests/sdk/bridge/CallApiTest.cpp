@@ -12,7 +12,10 @@
 
 #include "engine/core/TypeInfo.h"
 #include "sdk/bridge/IMessage.h"
+#include "sdk/bridge/MessageManager.h"
+#include "sdk/bridge/TransEntity.h"
 #include "sdk/bridge/ZenkoCallbackBasic.h"
+#include "sdk/bridge/ZenkoSDKApiConstant.h"
 #include "sdk/bridge/ZenkoSDKCallbackPool.h"
 #include "sdk/schema/ReqLoginData.pb.h"
 #include "sdk/schema/ReqReportOldData.pb.h"
@@ -253,6 +256,24 @@ TEST_F(CallApiTest, AFailedSendIsLoggedAndTheCallAnswersNone) {
         EXPECT_TRUE(std::holds_alternative<std::monostate>(result));
         EXPECT_TRUE(HasLine(c.line));
     }
+}
+
+// A JSON record the formatter refuses is not handed to the transport at all.
+TEST_F(CallApiTest, AJsonRecordTheFormatterRefusesIsNotSent) {
+    using NeboZenkoSDK::ZenkoSDK::Message::MessageManager;
+    using NeboZenkoSDK_Common::TransEntity;
+    MessageManager* manager = NeboZenkoSDK_Common::MonoSingleton<MessageManager>::Instance();
+    ASSERT_NE(manager, nullptr);
+    Script("answer");
+    EXPECT_EQ(manager->OnSendMessage(TransEntity{3, 7, JsonAOT::Json()}), "");
+    EXPECT_TRUE(ScriptedTransport::sent.empty());
+    EXPECT_TRUE(capture->Contains("eventId格式错误！至少需要10位。"));
+
+    EXPECT_EQ(manager->OnSendMessage(
+                  TransEntity{NeboZenkoSDK_Common::ZenkoSDKApiConstant::LOGIN, 7, JsonAOT::Json()}),
+              "answer");
+    ASSERT_EQ(ScriptedTransport::sent.size(), 1u);
+    EXPECT_NE(ScriptedTransport::sent[0].find("68720525313"), std::string::npos);
 }
 
 }  // namespace

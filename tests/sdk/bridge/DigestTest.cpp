@@ -63,7 +63,14 @@ TEST_F(DigestFiles, LargeFilesAreReadWhole) {
 TEST_F(DigestFiles, MissingFilesGiveEmptyTextAndAreNotCreated) {
     const std::string missing = (m_folder / "missing.bin").string();
     const std::string inMissingFolder = (m_folder / "none" / "missing.bin").string();
-    for (const std::string& path : {missing, inMissingFolder, m_folder.string(), std::string()}) {
+    // A name that holds a NUL byte names no file, not the file before the byte; names too long
+    // for the system name none either.
+    const std::string existing = Write("file.bin", "abc");
+    const std::string withNul = existing + std::string(1, '\0') + "x";
+    const std::string longName = (m_folder / std::string(300, 'a')).string();
+    const std::string longPath = m_folder.string() + std::string(5000, '/');
+    for (const std::string& path : {missing, inMissingFolder, m_folder.string(), std::string(),
+                                    withNul, longName, longPath}) {
         EXPECT_EQ(HashHelper::ComputeCRC32(path), "") << path;
         EXPECT_EQ(HashHelper::ComputeMD5(path), "") << path;
         EXPECT_EQ(HashHelper::ComputeSHA1(path), "") << path;
