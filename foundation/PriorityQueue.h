@@ -27,6 +27,26 @@ namespace LumoFramework {
 
 namespace detail {
 
+// Room for a large table: from 2 MiB on, aligned to 2 MiB and offered to the kernel for huge
+// pages (where it has them), since the random probes of a large table otherwise miss the address
+// translation cache at almost every step; smaller tables come from the ordinary heap.
+void* AllocateTable(std::size_t bytes);
+void FreeTable(void* table) noexcept;
+
+template <class T>
+struct TableAllocator {
+    using value_type = T;
+    TableAllocator() = default;
+    template <class U>
+    TableAllocator(const TableAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) { return static_cast<T*>(AllocateTable(count * sizeof(T))); }
+    void deallocate(T* table, std::size_t) noexcept { FreeTable(table); }
+    template <class U>
+    bool operator==(const TableAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 // A set of T in two flat arrays: a control byte per slot (empty, deleted, or 7 bits of the item's
 // hash) and the items. Probing is linear from a multiplicative hash and reads the control bytes,
 // which are small enough to stay in cache; an item is compared only where its 7 bits match. A
@@ -118,8 +138,8 @@ private:
     void Grow() {
         const std::size_t size =
             m_values.empty() ? 16 : (m_deleted > m_count ? m_values.size() : 2 * m_values.size());
-        std::vector<std::uint8_t> control(size, kEmpty);
-        std::vector<T> values(size);
+        std::vector<std::uint8_t, TableAllocator<std::uint8_t>> control(size, kEmpty);
+        std::vector<T, TableAllocator<T>> values(size);
         std::swap(control, m_control);
         std::swap(values, m_values);
         m_mask = size - 1;
@@ -141,8 +161,8 @@ private:
         ++m_count;
     }
 
-    std::vector<std::uint8_t> m_control;
-    std::vector<T> m_values;
+    std::vector<std::uint8_t, TableAllocator<std::uint8_t>> m_control;
+    std::vector<T, TableAllocator<T>> m_values;
     std::size_t m_mask = 0;
     int m_shift = 64;
     std::size_t m_count = 0;
