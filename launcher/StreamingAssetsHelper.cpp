@@ -26,10 +26,7 @@ Cache& GetCache() {
 }
 
 std::optional<bool> AskActivity(std::string_view filePath) {
-    static const auto* player = new engine::jni::JClass(engine::jni::JClass::Find(names::kPlayer));
-    if (!*player) return std::nullopt;
-    std::optional<engine::jni::JLocal> activity = engine::jni::GetStaticObjectField(
-        *player, names::kCurrentActivity, names::kCurrentActivitySignature);
+    std::optional<engine::jni::JLocal> activity = engine::jni::CurrentActivity();
     if (!activity) return std::nullopt;
     if (!*activity) {
         engine::Log::Error("StreamingAssetsHelper.FileExists: there is no current activity");

@@ -15,6 +15,12 @@ const JClass& Script() {
 
 }  // namespace
 
+std::optional<JLocal> CurrentActivity() {
+    static const auto* player = new JClass(JClass::Find(names::kPlayer));
+    if (!*player) return std::nullopt;
+    return GetStaticObjectField(*player, names::kCurrentActivity, names::kCurrentActivitySignature);
+}
+
 bool NeboPluginStandIn::Reset() {
     return CallStatic<void>(Script(), "reset", "()V");
 }

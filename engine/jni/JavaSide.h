@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/jni/Refs.h"
+
 namespace engine::jni {
 
 namespace names {
@@ -33,6 +35,11 @@ inline constexpr std::string_view kGetAssetsSignature = "()Lcom/stg/engine/StgAs
 inline constexpr std::string_view kOpenSignature = "(Ljava/lang/String;)Ljava/io/InputStream;";
 inline constexpr std::string_view kListSignature = "(Ljava/lang/String;)[Ljava/lang/String;";
 }  // namespace names
+
+// The activity held in the engine player's static field "currentActivity": a null reference when
+// the field is null, none when the player class or the field cannot be read (logged by the native
+// layer). The player class is looked up by the first call and kept.
+std::optional<JLocal> CurrentActivity();
 
 // Test hooks of the SDK plug-in stand-in. Each returns false or no value (logged) when the Java
 // side cannot be reached.
