@@ -1,4 +1,4 @@
-#include "foundation/StreamingAssets.h"
+#include "foundation/streaming/StreamingAssets.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,11 +26,7 @@ struct State {
 State& Init() {
     static State* g_state = [] {
         auto* state = new State();
-        const jni::JClass player = jni::JClass::Find(jni::names::kPlayer);
-        std::optional<jni::JLocal> activity =
-            player ? jni::GetStaticObjectField(player, jni::names::kCurrentActivity,
-                                               jni::names::kCurrentActivitySignature)
-                   : std::nullopt;
+        std::optional<jni::JLocal> activity = jni::CurrentActivity();
         if (!activity || !*activity) {
             engine::Log::Error("Can not get method: currentActivity");
             return state;

@@ -1,4 +1,4 @@
-#include "foundation/StreamingAssets.h"
+#include "foundation/streaming/StreamingAssets.h"
 
 #include <gtest/gtest.h>
 
