@@ -1,4 +1,5 @@
-# Shared target helpers: warnings, sanitizers and the one-test-executable-per-library rule.
+# Shared target helpers: warnings, sanitizers, libraries, programs and the
+# one-test-executable-per-library rule.
 
 set(STG_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
 
@@ -38,13 +39,22 @@ function(stg_library name)
   add_library(stg::${name} ALIAS ${name})
 endfunction()
 
+# stg_program(<name> SOURCES ... DEPS ...)
+# An executable of the project's own code, with its warnings, linked to DEPS; the programs, and
+# the test and benchmark programs below.
+function(stg_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${STG_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
 # stg_test(<name> SOURCES ... DEPS ... [LABELS ...] [ENVIRONMENT ...])
 # One GoogleTest executable per library; each test case becomes its own ctest entry.
 function(stg_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${STG_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  stg_program(${name} SOURCES ${ARG_SOURCES}
+    DEPS ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(props TIMEOUT 300)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
@@ -62,8 +72,6 @@ endfunction()
 # A Google Benchmark program; it may compare with a baseline through bench/support/Compare.h.
 function(stg_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${STG_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} bench_support benchmark::benchmark)
+  stg_program(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} bench_support benchmark::benchmark)
   set_property(GLOBAL APPEND PROPERTY STG_BENCHMARKS ${name})
 endfunction()
