@@ -64,6 +64,20 @@ void Rebuild(RectTransform& rect) {
     }
 }
 
+// Lists of live objects in the order they joined: each object once; a removal also drops the
+// entries of objects gone meanwhile.
+template <class T>
+void AddOnce(std::vector<Ref<T>>& list, T& object) {
+    const Ref<T> ref(&object);
+    if (std::find(list.begin(), list.end(), ref) == list.end()) list.push_back(ref);
+}
+
+template <class T>
+void RemoveFrom(std::vector<Ref<T>>& list, const T& object) {
+    const Ref<T> ref(const_cast<T*>(&object));
+    std::erase_if(list, [&](const Ref<T>& each) { return each == ref || !each; });
+}
+
 }  // namespace
 
 // ---- The UI stage -------------------------------------------------------------------------------
@@ -73,15 +87,11 @@ UIStage* UIStage::Current() {
 }
 
 void UIStage::AddCanvas(Canvas& canvas) {
-    const Ref<Canvas> ref(&canvas);
-    if (std::find(m_enabled.begin(), m_enabled.end(), ref) == m_enabled.end()) {
-        m_enabled.push_back(ref);
-    }
+    AddOnce(m_enabled, canvas);
 }
 
 void UIStage::RemoveCanvas(const Canvas& canvas) {
-    const Ref<Canvas> ref(const_cast<Canvas*>(&canvas));
-    std::erase_if(m_enabled, [&](const Ref<Canvas>& each) { return each == ref || !each; });
+    RemoveFrom(m_enabled, canvas);
 }
 
 void UIStage::CameraChanged(const Camera& camera) {
@@ -95,10 +105,7 @@ void UIStage::CameraChanged(const Camera& camera) {
 }
 
 void UIStage::MarkCanvas(Canvas& canvas) {
-    const Ref<Canvas> ref(&canvas);
-    if (std::find(m_canvases.begin(), m_canvases.end(), ref) == m_canvases.end()) {
-        m_canvases.push_back(ref);
-    }
+    AddOnce(m_canvases, canvas);
 }
 
 void UIStage::MarkLayout(RectTransform& rect) {
@@ -154,15 +161,11 @@ CameraStage* CameraStage::Current() {
 }
 
 void CameraStage::Add(Camera& camera) {
-    const Ref<Camera> ref(&camera);
-    if (std::find(m_cameras.begin(), m_cameras.end(), ref) == m_cameras.end()) {
-        m_cameras.push_back(ref);
-    }
+    AddOnce(m_cameras, camera);
 }
 
 void CameraStage::Remove(const Camera& camera) {
-    const Ref<Camera> ref(const_cast<Camera*>(&camera));
-    std::erase_if(m_cameras, [&](const Ref<Camera>& each) { return each == ref || !each; });
+    RemoveFrom(m_cameras, camera);
 }
 
 void CameraStage::RunFrame() {
