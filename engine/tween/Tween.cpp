@@ -23,7 +23,7 @@ namespace engine {
 namespace detail {
 
 struct TweenNode {
-    enum class Kind : std::uint8_t { Scale, Interval, Callback, Sequence };
+    enum class Kind : std::uint8_t { Value, Interval, Callback, Sequence };
     enum class State : std::uint8_t { Playing, Completed, Killed };
     struct Child {
         double position;
@@ -47,7 +47,10 @@ struct TweenNode {
     Ref<Object> target;
     std::function<void()> onComplete;
 
-    Ref<Transform> transform;  // a scale tween's
+    // A value tween's: what it changes lives while `subject` does.
+    Ref<Object> subject;
+    std::function<Vector3()> get;
+    std::function<void(const Vector3&)> set;
     Vector3 from;
     Vector3 to;
     bool captured = false;  // `from` has been read
@@ -99,20 +102,18 @@ void PlayCycle(Node& node, double a, double b, bool entering, PlayContext& ctx) 
         case Node::Kind::Callback:
             if (entering) RunCallback(node.callback, "callback");
             return;
-        case Node::Kind::Scale: {
-            Transform* transform = node.transform.Get();
-            if (transform == nullptr) {
+        case Node::Kind::Value: {
+            if (!node.subject) {
                 ctx.targetGone = true;
                 return;
             }
             if (!node.captured) {
-                node.from = transform->localScale();
+                node.from = node.get();
                 node.captured = true;
             }
             const double progress = node.duration > 0.0 ? b / node.duration : 1.0;
             const double eased = progress >= 1.0 ? 1.0 : ApplyEase(node.ease, progress);
-            transform->SetLocalScale(
-                Vector3::LerpUnclamped(node.from, node.to, static_cast<float>(eased)));
+            node.set(Vector3::LerpUnclamped(node.from, node.to, static_cast<float>(eased)));
             return;
         }
         case Node::Kind::Sequence:
@@ -136,9 +137,7 @@ void PlayCycle(Node& node, double a, double b, bool entering, PlayContext& ctx) 
 
 // Puts a node back to the start of a cycle, the last-played parts first.
 void Rewind(Node& node) {
-    if (node.kind == Node::Kind::Scale && node.captured) {
-        if (Transform* transform = node.transform.Get()) transform->SetLocalScale(node.from);
-    }
+    if (node.kind == Node::Kind::Value && node.captured && node.subject) node.set(node.from);
     for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) Rewind(*it->node);
 }
 
@@ -483,30 +482,88 @@ Sequence& Sequence::AppendCallback(std::function<void()> callback) {
 
 // ---- Making and killing -------------------------------------------------------------------------
 
-Tween ScaleTo(Transform* target, const Vector3& endValue, double duration) {
+namespace detail {
+
+// Hands out handles on new nodes; the handle's constructor is not public.
+struct TweenMaker {
+    static Tween Make(std::shared_ptr<Node> node) { return Tween(std::move(node)); }
+};
+
+}  // namespace detail
+
+namespace {
+
+// A value tween; `operation` names the caller in refusals.
+Tween MakeValueTween(Object* target, std::function<Vector3()> getter,
+                     std::function<void(const Vector3&)> setter, const Vector3& endValue,
+                     double duration, const char* operation) {
     if (target == nullptr) {
-        Log::Error("ScaleTo: no transform to scale");
+        Log::Error(std::string(operation) + ": nothing to tween");
         return {};
     }
-    TweenManager* manager = TweenManager::Current("ScaleTo");
+    if (!getter || !setter) {
+        Log::Error(std::string(operation) + ": a tween needs a getter and a setter");
+        return {};
+    }
+    TweenManager* manager = TweenManager::Current(operation);
     if (manager == nullptr) return {};
     if (!std::isfinite(duration) || duration < 0.0) {
-        Log::Error("ScaleTo: " + std::to_string(duration) +
+        Log::Error(std::string(operation) + ": " + std::to_string(duration) +
                    " is not a number of seconds; the tween ends in its first frame");
         duration = 0.0;
     }
-    auto node = std::make_shared<Node>(Node::Kind::Scale);
+    auto node = std::make_shared<Node>(Node::Kind::Value);
     node->duration = duration;
-    node->transform = Ref<Transform>(target);
+    node->subject = Ref<Object>(target);
+    node->get = std::move(getter);
+    node->set = std::move(setter);
     node->to = endValue;
     node->hasTarget = true;
     node->target = Ref<Object>(target);
     manager->Add(node);
-    return Tween(std::move(node));
+    return detail::TweenMaker::Make(std::move(node));
+}
+
+}  // namespace
+
+Tween To(Object* target, std::function<Vector3()> getter,
+         std::function<void(const Vector3&)> setter, const Vector3& endValue, double duration) {
+    return MakeValueTween(target, std::move(getter), std::move(setter), endValue, duration, "To");
+}
+
+Tween To(Object* target, std::function<float()> getter, std::function<void(float)> setter,
+         float endValue, double duration) {
+    if (!getter || !setter) return MakeValueTween(target, {}, {}, Vector3::zero, duration, "To");
+    return MakeValueTween(
+        target, [get = std::move(getter)] { return Vector3(get(), 0.0f, 0.0f); },
+        [set = std::move(setter)](const Vector3& value) { set(value.x); },
+        Vector3(endValue, 0.0f, 0.0f), duration, "To");
+}
+
+Tween ScaleTo(Transform* target, const Vector3& endValue, double duration) {
+    // The accessors run only while the transform lives (the tween stops when it goes).
+    return MakeValueTween(
+        target, [target] { return target->localScale(); },
+        [target](const Vector3& scale) { target->SetLocalScale(scale); }, endValue, duration,
+        "ScaleTo");
 }
 
 Tween ScaleTo(Transform* target, float endValue, double duration) {
     return ScaleTo(target, Vector3(endValue, endValue, endValue), duration);
+}
+
+Tween MoveTo(Transform* target, const Vector3& endValue, double duration) {
+    return MakeValueTween(
+        target, [target] { return target->position(); },
+        [target](const Vector3& position) { target->SetPosition(position); }, endValue, duration,
+        "MoveTo");
+}
+
+Tween LocalMoveTo(Transform* target, const Vector3& endValue, double duration) {
+    return MakeValueTween(
+        target, [target] { return target->localPosition(); },
+        [target](const Vector3& position) { target->SetLocalPosition(position); }, endValue,
+        duration, "LocalMoveTo");
 }
 
 Sequence NewSequence() {

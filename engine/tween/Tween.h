@@ -1,6 +1,6 @@
 #pragma once
-// Tweens: values that change over time (the local scale of a transform), and sequences that line
-// up tweens, pauses and callbacks.
+// Tweens: values that change over time (a transform's scale or position, any value through a
+// getter and a setter), and sequences that line up tweens, pauses and callbacks.
 //
 //     engine::Tween grow = engine::ScaleTo(panel->transform(), 1.0f,
 //     0.25).SetEase(engine::Ease::OutBack); co_await grow.WaitForCompletion();
@@ -13,7 +13,7 @@
 // Playing. A tween plays by itself from the frame after it was made, advanced once per frame in
 // the Tweens stage (after the tasks, before LateUpdate: Player.h) by that frame's scaled time, or
 // unscaled time when it ignores the time scale. Its clock starts at the start of the frame it was
-// made in. A scale tween reads the scale it starts from when it first plays. Loops restart: each
+// made in. A value tween reads the value it starts from when it first plays. Loops restart: each
 // cycle goes back to the start values and plays again (a count, or -1 for endless; 0 counts as 1).
 // A callback placed at a time runs in the first frame that reaches that time (one at the start of a
 // sequence in its first frame), in order, and once per cycle. A long frame plays everything it
@@ -22,10 +22,11 @@
 // Ending. A tween completes when it reaches its end: OnComplete runs and WaitForCompletion's task
 // yields true. Kill() stops it where it stands: values stay, nothing more runs, the task yields
 // false. Kill(true) first plays it to its end (an endless tween, to the end of its current cycle),
-// so its callbacks and OnComplete run, and then the task yields true. A tween whose target (its
-// transform, or the object given to SetTarget) is destroyed stops itself as Kill() does, and so
-// does a sequence one of whose tweens loses its transform. KillTweens(target) kills every playing
-// tween whose target is that object (not the tweens inside a sequence, which belong to it).
+// so its callbacks and OnComplete run, and then the task yields true. A tween whose target (the
+// object it changes, or the one given to SetTarget) is destroyed stops itself as Kill() does, and
+// so does a sequence one of whose tweens loses the object it changes. KillTweens(target) kills
+// every playing tween whose target is that object (not the tweens inside a sequence, which belong
+// to it).
 //
 // Sequences. Append, AppendInterval and AppendCallback add at the sequence's current end. A
 // sequence can be built only before it first plays (the frame it was made in) and not once it is
@@ -52,6 +53,7 @@ class Transform;
 namespace detail {
 struct TweenNode;
 class TweenManager;
+struct TweenMaker;
 }  // namespace detail
 
 class Tween {
@@ -75,7 +77,7 @@ public:
     // Plays in unscaled time, unaffected by the time scale.
     Tween& SetIgnoreTimeScale(bool ignore = true);
     // The object that KillTweens finds the tween by, and whose destruction stops it; none clears
-    // it. A scale tween's target is its transform.
+    // it. A value tween's target is the object it changes.
     Tween& SetTarget(Object* target);
     Tween& OnComplete(std::function<void()> callback);
 
@@ -93,7 +95,7 @@ protected:
 
 private:
     friend class Sequence;
-    friend Tween ScaleTo(Transform* target, const Vector3& endValue, double duration);
+    friend struct detail::TweenMaker;
 };
 
 class Sequence : public Tween {
@@ -111,10 +113,22 @@ private:
     detail::TweenNode* Buildable(const char* operation) const;
 };
 
-// A tween of `target`'s local scale to `endValue` over `duration` seconds (0: in its first frame).
-// None, with a logged error, without a target or a Player.
+// A tween of a value of `target` from what `getter` reads when the tween first plays to
+// `endValue` over `duration` seconds (0: in its first frame), written through `setter`. The
+// accessors run only while `target` lives: its destruction stops the tween, and `target` is what
+// KillTweens finds it by. None, with a logged error, without a target, an accessor or a Player.
+// UI libraries build their own tweens on these (engine/ui's canvas-group fade).
+Tween To(Object* target, std::function<Vector3()> getter,
+         std::function<void(const Vector3&)> setter, const Vector3& endValue, double duration);
+Tween To(Object* target, std::function<float()> getter, std::function<void(float)> setter,
+         float endValue, double duration);
+
+// Tweens of a transform's local scale, world position and local position. The transform is the
+// target.
 Tween ScaleTo(Transform* target, const Vector3& endValue, double duration);
 Tween ScaleTo(Transform* target, float endValue, double duration);
+Tween MoveTo(Transform* target, const Vector3& endValue, double duration);
+Tween LocalMoveTo(Transform* target, const Vector3& endValue, double duration);
 
 // An empty sequence to build. None, with a logged error, without a Player.
 Sequence NewSequence();

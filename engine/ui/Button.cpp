@@ -1,7 +1,5 @@
 #include "engine/ui/Button.h"
 
-#include "engine/templates/FieldVisitor.h"
-
 namespace engine {
 
 bool Button::Click() {
@@ -10,11 +8,10 @@ bool Button::Click() {
     return true;
 }
 
-void Button::VisitFields(FieldVisitor& visitor) {
-    Component::VisitFields(visitor);
-    visitor.Field("m_Interactable", m_Interactable);
+void Button::OnPointerClick(PointerEventData& eventData) {
+    if (eventData.button == PointerButton::Left) Click();
 }
 
-STG_REGISTER_TYPE(engine::Button, engine::Component, "engine.Button");
+STG_REGISTER_TYPE(engine::Button, engine::Selectable, "engine.Button");
 
 }  // namespace engine

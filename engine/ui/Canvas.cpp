@@ -93,6 +93,16 @@ Canvas* Canvas::rootCanvas() const {
     return root;
 }
 
+int Canvas::sortingOrderInEffect() const {
+    if (m_OverrideSorting) return m_SortingOrder;
+    for (Transform* t = transform()->parent(); t != nullptr; t = t->parent()) {
+        if (Canvas* canvas = FirstEnabledCanvas(*t->sceneObject())) {
+            return canvas->sortingOrderInEffect();
+        }
+    }
+    return m_SortingOrder;
+}
+
 bool Canvas::isRootCanvas() const {
     return rootCanvas() == this;
 }
@@ -135,6 +145,8 @@ void Canvas::VisitFields(FieldVisitor& visitor) {
     Component::VisitFields(visitor);
     visitor.Field("m_RenderMode", m_RenderMode);
     visitor.Field("m_Camera", m_Camera);
+    visitor.Field("m_SortingOrder", m_SortingOrder);
+    visitor.Field("m_OverrideSorting", m_OverrideSorting);
 }
 
 STG_REGISTER_TYPE(engine::Canvas, engine::Component, "engine.Canvas");

@@ -14,6 +14,10 @@
 // (CanvasScaler.h). Enabling or disabling a canvas tells its object and everything below it
 // (OnCanvasHierarchyChanged, LifeCycle.h).
 //
+// Sorting: canvases are drawn, and hit by pointer ray casts, in the order of their sorting order,
+// the highest in front. A nested canvas shares its parent canvas's order unless it overrides
+// sorting, and then uses its own: so a layer of a UI root can be put in front of the others.
+//
 // A canvas lives on a UI object (SceneObject::CreateUI); on a plain object it has no rect transform
 // to size and does nothing but answer. Main thread only.
 
@@ -55,6 +59,16 @@ public:
     bool isRootCanvas() const;
     Canvas* rootCanvas() const;
 
+    // ---- Sorting ------------------------------------------------------------------------------
+    int sortingOrder() const { return m_SortingOrder; }
+    void SetSortingOrder(int order) { m_SortingOrder = order; }
+    // Whether a nested canvas uses its own sorting order; a root canvas always does.
+    bool overrideSorting() const { return m_OverrideSorting; }
+    void SetOverrideSorting(bool override) { m_OverrideSorting = override; }
+    // The sorting order this canvas is drawn with: its own for a root canvas or one that overrides
+    // sorting, else that of the nearest enabled canvas above it.
+    int sortingOrderInEffect() const;
+
     // In pixels. A root canvas: the screen (ScreenSpaceOverlay, or ScreenSpaceCamera without a
     // camera), its camera's pixel rectangle (ScreenSpaceCamera) or its own rectangle times its
     // scale (WorldSpace). A nested canvas: its root's.
@@ -83,6 +97,8 @@ private:
     Ref<Camera> m_Camera;
     float m_ScaleFactor = 1.0f;
     bool m_updating = false;  // what it changes itself while updating asks for no update
+    int m_SortingOrder = 0;
+    bool m_OverrideSorting = false;
 };
 
 }  // namespace engine

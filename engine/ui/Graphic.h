@@ -1,30 +1,86 @@
 #pragma once
-// Graphic: the base of the UI components that would be drawn (images, texts). Nothing is drawn,
-// so a graphic is the values a renderer would read: its colour, and its place (the rect transform
-// of its object).
+// Graphic: the base of the UI components that would be drawn (images, texts, invisible blockers).
+//
+// Nothing is drawn, so a graphic is the values a renderer would read: its colour, its place (the
+// rect transform of its object) and the mesh it hands its canvas renderer (CanvasRenderer.h).
+//
+// Rebuilds. A change that alters what would be drawn marks the graphic: `SetVerticesDirty` (its
+// mesh or colour), `SetMaterialDirty` (how it is drawn) and `SetLayoutDirty` (its preferred size:
+// its rectangle is marked for a layout rebuild, LayoutRebuild.h); `SetAllDirty` does all three.
+// A marked graphic is rebuilt once in the UI stage of the frame (Player.h), after the layouts,
+// so it sees its final size: it hands its colour and the size of its mesh to its canvas renderer.
+// Enabling a graphic marks it all dirty and gives its object a canvas renderer if it has none;
+// disabling it clears its renderer and marks the layout (its place in a layout group is free).
+// Subclasses that draw nothing or are never laid out override the marks.
+//
+// Pointer ray casts (EventSystem.h) hit a graphic only where it says a hit is valid
+// (`IsRaycastLocationValid`: every point of its rectangle unless a subclass narrows it), only while
+// it is a ray-cast target, enabled on an active object, and while every canvas group above it
+// blocks ray casts (CanvasGroup.h).
+//
+// A subclass that overrides OnEnable or OnDisable calls the base version. Main thread only.
+
+#include <cstddef>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 namespace engine {
 
+class Camera;
+class Canvas;
+class CanvasRenderer;
 class RectTransform;
 
 class Graphic : public Component {
 public:
     Color color() const { return m_Color; }
-    void SetColor(const Color& color) { m_Color = color; }
+    void SetColor(const Color& color);
+
+    // Whether pointer ray casts can hit it.
+    virtual bool raycastTarget() const { return m_RaycastTarget; }
+    virtual void SetRaycastTarget(bool target) { m_RaycastTarget = target; }
+    // True when `screenPoint` (in pixels), seen through `eventCamera` (none for a screen-space
+    // overlay canvas), is a place where ray casts hit this graphic, given that it lies in its
+    // rectangle. True by default.
+    virtual bool IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) const;
 
     // The rect transform of this object; none on a plain object.
     RectTransform* rectTransform() const;
+    // The nearest enabled canvas on this object or above it; none outside every canvas.
+    Canvas* canvas() const;
+    // The canvas renderer of this object, which a graphic needs: one is added when the object has
+    // none (as when the graphic is first enabled).
+    CanvasRenderer* canvasRenderer() const;
+
+    // ---- Rebuild marks ------------------------------------------------------------------------
+    virtual void SetAllDirty();
+    virtual void SetLayoutDirty();
+    virtual void SetVerticesDirty();
+    virtual void SetMaterialDirty();
+    // True while a rebuild waits for the UI stage.
+    bool rebuildPending() const { return m_rebuildPending; }
+    // Rebuilds now: hands the colour and the mesh to the canvas renderer. The UI stage calls it.
+    void Rebuild();
 
     void VisitFields(FieldVisitor& visitor) override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    // A new size is a new mesh.
+    void OnRectDimensionsChanged() override { SetVerticesDirty(); }
 
 protected:
     Graphic() = default;
 
+    // The number of vertices of the mesh this graphic would draw: a quad (4) by default, 0 when
+    // its rectangle is empty. A graphic that draws nothing gives 0.
+    virtual std::size_t PopulateMesh() const;
+
 private:
     Color m_Color{1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_RaycastTarget = true;
+    bool m_rebuildPending = false;  // listed in the UI stage's graphic rebuilds
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/core/detail/LifeCycle.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutRebuild.h"
 
 namespace engine {
@@ -129,6 +130,26 @@ void UIStage::RunFrame() {
             CallLogged(*canvas, "the canvas update", [canvas] { canvas->UpdateCanvas(); });
         }
     }
+    RebuildLayouts();
+    RebuildGraphics();
+}
+
+void UIStage::MarkGraphic(Graphic& graphic) {
+    m_graphics.emplace_back(&graphic);
+}
+
+void UIStage::RebuildGraphics() {
+    // Marks made while the graphics rebuild wait for the next frame.
+    m_redrawing.swap(m_graphics);
+    for (const Ref<Graphic>& each : m_redrawing) {
+        if (Graphic* graphic = each.Get()) {
+            CallLogged(*graphic, "the graphic rebuild", [graphic] { graphic->Rebuild(); });
+        }
+    }
+    m_redrawing.clear();
+}
+
+void UIStage::RebuildLayouts() {
     if (m_layouts.empty()) return;
     m_rebuilding.swap(m_layouts);
     m_marked.clear();

@@ -3,10 +3,10 @@
 //
 // UIStage runs in the UI stage: first the canvases that asked to size themselves again, then the
 // rectangles marked for a layout rebuild (LayoutRebuild.h), so that layouts work in the canvases'
-// final sizes. It knows the enabled canvases, so that a camera's change reaches the canvases
-// that show through it. CameraStage runs in the Rendering stage: every enabled camera on an active
-// object renders one image (Camera.h), by depth, cameras of equal depth in the order they were
-// enabled.
+// final sizes, then the graphics marked for a rebuild (Graphic.h), in their final rectangles. It
+// knows the enabled canvases, so that a camera's change reaches the canvases that show through
+// it. CameraStage runs in the Rendering stage: every enabled camera on an active object renders
+// one image (Camera.h), by depth, cameras of equal depth in the order they were enabled.
 
 #include <unordered_set>
 #include <vector>
@@ -17,6 +17,7 @@
 namespace engine {
 class Camera;
 class Canvas;
+class Graphic;
 class RectTransform;
 }  // namespace engine
 
@@ -36,14 +37,20 @@ public:
     void CameraChanged(const Camera& camera);
     void MarkLayout(RectTransform& rect);
     bool IsLayoutMarked(const RectTransform& rect) const;
+    void MarkGraphic(Graphic& graphic);
     void RunFrame();
 
 private:
+    void RebuildLayouts();
+    void RebuildGraphics();
+
     std::vector<Ref<Canvas>> m_enabled;         // the enabled canvases
     std::vector<Ref<Canvas>> m_canvases;        // those waiting for an update
     std::vector<Ref<RectTransform>> m_layouts;  // in the order marked
     std::unordered_set<Ref<RectTransform>> m_marked;
     std::vector<Ref<RectTransform>> m_rebuilding;  // reused by RunFrame
+    std::vector<Ref<Graphic>> m_graphics;          // in the order marked
+    std::vector<Ref<Graphic>> m_redrawing;         // reused by RunFrame
 };
 
 class CameraStage {

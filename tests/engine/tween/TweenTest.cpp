@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -114,6 +115,56 @@ TEST_F(TweenTest, AScaleTweenFollowsItsEaseAndEndsExactlyOnItsValue) {
         EXPECT_EQ(panel->localScale(), engine::Vector3(3.0f, 3.0f, 3.0f)) << c.what;
         EXPECT_TRUE(tween.IsComplete()) << c.what;
     }
+}
+
+TEST_F(TweenTest, MoveTweensChangeTheWorldOrTheLocalPositionUnderAParent) {
+    // A parent moved and scaled, so that world and local positions differ.
+    Transform* parent = NewTransform("Parent");
+    parent->SetPosition({100.0f, 0.0f, 0.0f});
+    parent->SetLocalScale({2.0f, 2.0f, 2.0f});
+    Transform* world = engine::SceneObject::Create("World", parent)->transform();
+    Transform* local = engine::SceneObject::Create("Local", parent)->transform();
+    engine::MoveTo(world, {110.0f, 20.0f, 0.0f}, 1.0).SetEase(Ease::OutQuad);
+    engine::LocalMoveTo(local, {10.0f, 20.0f, 0.0f}, 1.0);
+
+    player.AdvanceSeconds(0.5, 0.05);
+    EXPECT_NEAR(world->position().x, 100.0f + 10.0f * 0.75f, 1e-3);
+    EXPECT_NEAR(local->localPosition().y, 10.0f, 1e-3);
+    player.AdvanceSeconds(0.5, 0.05);
+    EXPECT_EQ(world->position(), engine::Vector3(110.0f, 20.0f, 0.0f));
+    EXPECT_EQ(world->localPosition(), engine::Vector3(5.0f, 10.0f, 0.0f));
+    EXPECT_EQ(local->localPosition(), engine::Vector3(10.0f, 20.0f, 0.0f));
+    EXPECT_EQ(local->position(), engine::Vector3(120.0f, 40.0f, 0.0f));
+}
+
+TEST_F(TweenTest, AValueTweenReadsItsStartWhenItFirstPlaysAndStopsWithItsTarget) {
+    engine::ScopedLogCapture log;
+    engine::SceneObject* owner = engine::SceneObject::Create("Owner");
+    float value = 1.0f;
+    Tween tween = engine::To(
+        owner, [&value] { return value; }, [&value](float v) { value = v; }, 0.0f, 1.0);
+    value = 0.5f;  // changed before the first frame: the tween starts from here
+    player.AdvanceSeconds(0.5, 0.05);
+    EXPECT_NEAR(value, 0.25f, 1e-4);
+    EXPECT_EQ(engine::KillTweens(owner), 1);
+    EXPECT_NEAR(value, 0.25f, 1e-4);  // killed where it stood
+
+    Tween again = engine::To(
+        owner, [&value] { return value; }, [&value](float v) { value = v; }, 1.0f, 1.0);
+    player.AdvanceSeconds(0.2, 0.05);
+    engine::Object::Destroy(owner);
+    player.AdvanceSeconds(1.0, 0.05);
+    EXPECT_LT(value, 0.5f);  // nothing written once the target was gone
+    EXPECT_FALSE(again.IsActive());
+
+    // Refusals: logged, and nothing plays.
+    EXPECT_FALSE(engine::To(
+                     nullptr, [] { return 0.0f; }, [](float) {}, 1.0f, 1.0)
+                     .valid());
+    EXPECT_FALSE(engine::To(
+                     NewTransform(), std::function<float()>(), [](float) {}, 1.0f, 1.0)
+                     .valid());
+    EXPECT_EQ(log->Count(engine::LogLevel::Error), 2u);
 }
 
 TEST_F(TweenTest, ScaledTimeDrivesTweensUnlessTheyIgnoreTheTimeScale) {
