@@ -18,6 +18,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -27,9 +28,8 @@ using engine::CanvasRenderer;
 using engine::Image;
 using engine::SceneObject;
 
-class CanvasGroupTest : public ::testing::Test {
+class CanvasGroupTest : public stg_test::PlayerTest {
 protected:
-    engine::Player player;
     engine::ScopedLogCapture log;
 };
 

@@ -25,6 +25,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -33,14 +34,13 @@ using engine::PointerEventData;
 using engine::SceneObject;
 using engine::Vector2;
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public stg_test::PlayerTest {
 protected:
     template <class T>
     T* New(const char* name = "Control") {
         return SceneObject::CreateUI(name)->AddComponent<T>();
     }
 
-    engine::Player player;
     engine::ScopedLogCapture log;
 };
 
