@@ -321,6 +321,17 @@ Vector3 Matrix4x4::MultiplyPoint(const Vector3& point) const {
 
 // --- planes ------------------------------------------------------------------------------------
 
+bool Plane::Raycast(const Ray& ray, float& enter) const {
+    const float along = Vector3::Dot(ray.direction, normal);
+    const float from = -Vector3::Dot(ray.origin, normal) - distance;
+    if (Mathf::Approximately(along, 0.0f)) {
+        enter = 0.0f;
+        return false;
+    }
+    enter = from / along;
+    return enter >= 0.0f;
+}
+
 void GeometryUtility::CalculateFrustumPlanes(const Matrix4x4& m, std::span<Plane, 6> planes) {
     const Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
     const Vector4 raw[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};

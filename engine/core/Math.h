@@ -578,6 +578,8 @@ constexpr Vector4 operator*(const Matrix4x4& a, const Vector4& v) {
 // ---------------------------------------------------------------------------------------------
 // Planes
 // ---------------------------------------------------------------------------------------------
+struct Ray;
+
 // The points p with Dot(normal, p) + distance == 0; `normal` has unit length and points to the
 // plane's positive side.
 struct Plane {
@@ -600,6 +602,21 @@ struct Plane {
     constexpr Vector3 ClosestPointOnPlane(const Vector3& point) const {
         return point - normal * GetDistanceToPoint(point);
     }
+    // Where `ray` meets the plane: true with the distance along the ray in `enter` when it meets
+    // it ahead of its origin (or at it); false when it runs parallel (`enter` 0) or meets it
+    // behind its origin (`enter` the negative distance).
+    bool Raycast(const Ray& ray, float& enter) const;
+};
+
+// A half-line from `origin` along `direction` (kept at unit length).
+struct Ray {
+    Vector3 origin;
+    Vector3 direction{0.0f, 0.0f, 1.0f};
+
+    constexpr Ray() = default;
+    Ray(const Vector3& o, const Vector3& d) : origin(o), direction(d.normalized()) {}
+
+    constexpr Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
 namespace GeometryUtility {

@@ -66,6 +66,32 @@ public:
 
     Rect pixelRect() const;
 
+    // ---- Projection ---------------------------------------------------------------------------
+    // The camera looks along its object's forward axis (+z). An orthographic camera sees
+    // `orthographicSize` world units from its centre to the top of its view; a perspective one
+    // sees `fieldOfView` degrees from the bottom of its view to the top. Both see from the near to
+    // the far clip plane. The aspect is the pixel rectangle's width over its height (1 for an
+    // empty one).
+    float fieldOfView() const { return m_FieldOfView; }
+    void SetFieldOfView(float degrees) { m_FieldOfView = degrees; }
+    float nearClipPlane() const { return m_NearClipPlane; }
+    void SetNearClipPlane(float distance) { m_NearClipPlane = distance; }
+    float farClipPlane() const { return m_FarClipPlane; }
+    void SetFarClipPlane(float distance) { m_FarClipPlane = distance; }
+    float aspect() const;
+    // View space in the usual convention of these matrices: it looks down its negative z, so the
+    // world-to-camera matrix flips z. The projection maps the view to clip space (Math.h).
+    Matrix4x4 worldToCameraMatrix() const;
+    Matrix4x4 cameraToWorldMatrix() const { return worldToCameraMatrix().inverse(); }
+    Matrix4x4 projectionMatrix() const;
+
+    // Screen points are in pixels (origin bottom-left) with z the distance from the camera in
+    // world units along its forward axis.
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+    // The ray from the near clip plane through `screen` (its z is not read).
+    Ray ScreenPointToRay(const Vector3& screen) const;
+
     // Renders one image now, through the image effects, into the target. Yields the image's number
     // (0 when nothing was rendered).
     std::uint64_t Render();
@@ -85,6 +111,9 @@ private:
     bool m_Orthographic = false;
     float m_OrthographicSize = 5.0f;
     float m_Depth = 0.0f;
+    float m_FieldOfView = 60.0f;
+    float m_NearClipPlane = 0.3f;
+    float m_FarClipPlane = 1000.0f;
     Rect m_Rect{0.0f, 0.0f, 1.0f, 1.0f};  // set in code: the launcher's cameras fill the screen
     Ref<RenderTexture> m_TargetTexture;   // set in code: nothing stores a render texture
 };

@@ -85,6 +85,13 @@ Canvas* FirstEnabledCanvas(const SceneObject& object) {
 
 }  // namespace
 
+Canvas* Canvas::NearestTo(const Transform* at) {
+    for (const Transform* t = at; t != nullptr; t = t->parent()) {
+        if (Canvas* canvas = FirstEnabledCanvas(*t->sceneObject())) return canvas;
+    }
+    return nullptr;
+}
+
 Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     for (Transform* t = transform()->parent(); t != nullptr; t = t->parent()) {
@@ -139,6 +146,12 @@ void Canvas::DriveRootRect() {
     if (!self) return;  // destroyed by what the new size was told to
     m_updating = updating;
     rect->SetLocalScale({m_ScaleFactor, m_ScaleFactor, m_ScaleFactor});
+    // Shown without a camera, it lies on the screen: a world unit is a pixel.
+    if (m_RenderMode == RenderMode::ScreenSpaceOverlay || worldCamera() == nullptr) {
+        const Vector2 pivot = rect->pivot();
+        rect->SetPosition(
+            {pixels.x + pixels.width * pivot.x, pixels.y + pixels.height * pivot.y, 0.0f});
+    }
 }
 
 void Canvas::VisitFields(FieldVisitor& visitor) {

@@ -18,6 +18,10 @@
 // the highest in front. A nested canvas shares its parent canvas's order unless it overrides
 // sorting, and then uses its own: so a layer of a UI root can be put in front of the others.
 //
+// A root canvas shown without a camera (an overlay, or a camera canvas without one) lies on the
+// screen: it is placed so that its world x and y are pixels. A camera canvas stays where its
+// template put it; pointer ray casts reach it through its pixel rectangle (RectTransformUtility.h).
+//
 // A canvas lives on a UI object (SceneObject::CreateUI); on a plain object it has no rect transform
 // to size and does nothing but answer. Main thread only.
 
@@ -54,6 +58,9 @@ public:
     // value that is not a positive finite number is refused with a logged error.
     float scaleFactor() const { return m_ScaleFactor; }
     void SetScaleFactor(float factor);
+
+    // The nearest enabled canvas on `at` or above it; none outside every canvas.
+    static Canvas* NearestTo(const Transform* at);
 
     // The nearest enabled canvas above this one is the root's child; none above: this is a root.
     bool isRootCanvas() const;

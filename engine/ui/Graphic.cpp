@@ -25,14 +25,7 @@ RectTransform* Graphic::rectTransform() const {
 }
 
 Canvas* Graphic::canvas() const {
-    for (const Transform* t = transform(); t != nullptr; t = t->parent()) {
-        const SceneObject& object = *t->sceneObject();
-        for (std::size_t i = 0; i < object.componentCount(); ++i) {
-            auto* found = dynamic_cast<Canvas*>(object.GetComponentAt(i));
-            if (found != nullptr && found->enabled()) return found;
-        }
-    }
-    return nullptr;
+    return Canvas::NearestTo(transform());
 }
 
 CanvasRenderer* Graphic::canvasRenderer() const {

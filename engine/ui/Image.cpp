@@ -26,6 +26,18 @@ void Image::SetFillAmount(float amount) {
     Change(m_FillAmount, KeptFill(amount));
 }
 
+float Image::preferredWidth() const {
+    const Sprite* shown = sprite();
+    if (shown == nullptr || (m_Type != Type::Simple && m_Type != Type::Filled)) return 0.0f;
+    return shown->size().x;
+}
+
+float Image::preferredHeight() const {
+    const Sprite* shown = sprite();
+    if (shown == nullptr || (m_Type != Type::Simple && m_Type != Type::Filled)) return 0.0f;
+    return shown->size().y;
+}
+
 std::size_t Image::PopulateMesh() const {
     if (m_Type == Type::Filled && m_FillAmount <= 0.0f) return 0;
     return Graphic::PopulateMesh();

@@ -15,10 +15,11 @@
 #include "engine/core/Ref.h"
 #include "engine/templates/Sprite.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 
 namespace engine {
 
-class Image : public Graphic {
+class Image : public Graphic, public ILayoutElement {
 public:
     // The engine's numbers.
     enum class Type : std::int32_t { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
@@ -48,6 +49,17 @@ public:
 
     // Sizes the rect transform to the sprite; nothing without a sprite or a rect transform.
     void SetNativeSize();
+
+    // ---- As a layout element: a simple or filled image prefers its sprite's size ---------------
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+    float minWidth() const override { return 0.0f; }
+    float preferredWidth() const override;
+    float flexibleWidth() const override { return -1.0f; }
+    float minHeight() const override { return 0.0f; }
+    float preferredHeight() const override;
+    float flexibleHeight() const override { return -1.0f; }
+    int layoutPriority() const override { return 0; }
 
     void VisitFields(FieldVisitor& visitor) override;
 

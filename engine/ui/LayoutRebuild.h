@@ -1,38 +1,38 @@
 #pragma once
 // Layout rebuilds: UI code marks a rectangle whose layout must be worked out again (a child came
-// or went, a size changed); the UI stage of the frame (Player.h) rebuilds each marked rectangle
-// once, after the canvases have sized themselves and before the cameras render.
+// or went, a size or a layout setting changed); the UI stage of the frame (Player.h) lays out each
+// marked layout once, after the canvases have sized themselves and before the graphics rebuild
+// and the cameras render.
 //
-// A rebuild calls OnLayoutRebuild on every enabled component of the rectangle's object that is a
-// LayoutRebuildTarget, in component order. Marked rectangles are rebuilt parents before children
-// (by depth in the hierarchy, then in the order they were marked), so that a child is laid out
-// in its parent's final size. Marking a rectangle twice before the stage rebuilds it once; a mark
-// made while the rebuilds run waits for the next frame's stage; a rectangle destroyed or made
-// inactive meanwhile is skipped. An exception of a target is logged and the rebuilds go on.
-// Main thread only.
+// A mark goes to the rectangle's layout root: the rectangle itself, or its highest ancestor
+// reached through parents that have an enabled layout group (LayoutGroup.h), since a group lays out
+// all of its children. A rectangle that is neither laid out by a group nor a layout controller
+// itself belongs to no layout, and its mark does nothing. A rebuild lays out the root's layout
+// subtree as Layout.h says: the input walk goes down through objects with layout elements or
+// groups, the controller walk through objects with controllers.
+//
+// Marked roots are rebuilt parents before children (by depth in the hierarchy, then in the order
+// they were marked), so that a child is laid out in its parent's final size. Marking a root twice
+// rebuilds it once. A root marked while the layouts are rebuilt is rebuilt in the same stage if
+// it was not rebuilt yet, and otherwise not again in that frame (laying a root out may change its
+// own size, which would mark it again). A root destroyed or made inactive meanwhile is skipped.
+// An exception of a layout component is logged and the rebuild goes on. Main thread only.
 
 namespace engine {
 
 class RectTransform;
 
-// A component that lays something out when its rectangle is rebuilt.
-class LayoutRebuildTarget {
-public:
-    virtual void OnLayoutRebuild() = 0;
-
-protected:
-    ~LayoutRebuildTarget() = default;
-};
-
 class LayoutRebuild {
 public:
     LayoutRebuild() = delete;
 
-    // Marks `rect` for this frame's UI stage (the next frame's once it has passed). None, or no
-    // Player on this thread, is ignored.
+    // Marks the layout of `rect` for this frame's UI stage (the next frame's once it has passed).
+    // None, or no Player on this thread, is ignored.
     static void MarkForRebuild(RectTransform* rect);
-    // True while `rect` waits for its rebuild.
+    // True while the layout root `rect` waits for its rebuild.
     static bool IsMarked(const RectTransform* rect);
+    // Lays out the layout subtree of `rect` now, as a rebuild would.
+    static void ForceRebuildLayoutImmediate(RectTransform* rect);
 };
 
 }  // namespace engine

@@ -35,6 +35,7 @@ enum class PointerButton : std::int32_t { Left = 0, Right = 1, Middle = 2 };
 struct RaycastResult {
     Ref<SceneObject> gameObject;  // what was hit; none: no hit
     Ref<Graphic> graphic;         // the graphic that caught it
+    Ref<Component> module;        // the raycaster that found it
     float distance = 0.0f;        // from the event camera (0 without one)
     int sortingOrder = 0;         // of the hit's canvas
     int depth = 0;                // drawing order inside the canvas: higher is in front

@@ -11,17 +11,26 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutRebuild.h"
+#include "engine/ui/detail/CallLogged.h"
+#include "engine/ui/detail/LayoutWalk.h"
+#include "engine/ui/detail/RefLists.h"
 
 namespace engine {
 
 void LayoutRebuild::MarkForRebuild(RectTransform* rect) {
     if (rect == nullptr) return;
-    if (detail::UIStage* stage = detail::UIStage::Current()) stage->MarkLayout(*rect);
+    detail::UIStage* stage = detail::UIStage::Current();
+    if (stage == nullptr) return;
+    if (RectTransform* root = detail::LayoutRootOf(*rect)) stage->MarkLayout(*root);
 }
 
 bool LayoutRebuild::IsMarked(const RectTransform* rect) {
     const detail::UIStage* stage = rect != nullptr ? detail::UIStage::Current() : nullptr;
     return stage != nullptr && stage->IsLayoutMarked(*rect);
+}
+
+void LayoutRebuild::ForceRebuildLayoutImmediate(RectTransform* rect) {
+    if (rect != nullptr) detail::LayOut(*rect);
 }
 
 namespace detail {
@@ -31,52 +40,6 @@ std::size_t Depth(const Transform& transform) {
     std::size_t depth = 0;
     for (const Transform* t = transform.parent(); t != nullptr; t = t->parent()) ++depth;
     return depth;
-}
-
-// Runs `call` on a component, logging what it throws as the component's exception in `where`.
-template <class F>
-void CallLogged(Component& component, std::string_view where, F&& call) {
-    const ObjectHandle handle = component.handle();
-    const TypeInfo* type = component.GetType();
-    try {
-        call();
-    } catch (const std::exception& e) {
-        LogComponentException(handle, type, where, e.what());
-    } catch (...) {
-        LogComponentException(handle, type, where, "unknown exception");
-    }
-}
-
-void Rebuild(RectTransform& rect) {
-    const SceneObject& object = *rect.sceneObject();
-    // Targets may add or remove components while they lay out.
-    std::vector<Ref<Component>> targets;
-    for (std::size_t i = 0; i < object.componentCount(); ++i) {
-        Component* component = object.GetComponentAt(i);
-        if (dynamic_cast<LayoutRebuildTarget*>(component) != nullptr)
-            targets.emplace_back(component);
-    }
-    for (const Ref<Component>& each : targets) {
-        Component* component = each.Get();
-        if (component == nullptr || !component->isActiveAndEnabled()) continue;
-        CallLogged(*component, "OnLayoutRebuild", [component] {
-            dynamic_cast<LayoutRebuildTarget*>(component)->OnLayoutRebuild();
-        });
-    }
-}
-
-// Lists of live objects in the order they joined: each object once; a removal also drops the
-// entries of objects gone meanwhile.
-template <class T>
-void AddOnce(std::vector<Ref<T>>& list, T& object) {
-    const Ref<T> ref(&object);
-    if (std::find(list.begin(), list.end(), ref) == list.end()) list.push_back(ref);
-}
-
-template <class T>
-void RemoveFrom(std::vector<Ref<T>>& list, const T& object) {
-    const Ref<T> ref(const_cast<T*>(&object));
-    std::erase_if(list, [&](const Ref<T>& each) { return each == ref || !each; });
 }
 
 }  // namespace
@@ -109,8 +72,11 @@ void UIStage::MarkCanvas(Canvas& canvas) {
     AddOnce(m_canvases, canvas);
 }
 
-void UIStage::MarkLayout(RectTransform& rect) {
-    const Ref<RectTransform> ref(&rect);
+void UIStage::MarkLayout(RectTransform& root) {
+    const Ref<RectTransform> ref(&root);
+    // A root laid out in this frame's pass already waits for the next frame: laying it out may
+    // have changed its own size, which marks it again.
+    if (m_rebuilt.contains(ref)) return;
     if (m_marked.insert(ref).second) m_layouts.push_back(ref);
 }
 
@@ -150,29 +116,31 @@ void UIStage::RebuildGraphics() {
 }
 
 void UIStage::RebuildLayouts() {
-    if (m_layouts.empty()) return;
-    m_rebuilding.swap(m_layouts);
-    m_marked.clear();
-    struct Entry {
-        std::size_t depth;
-        RectTransform* rect;
-    };
-    std::vector<Entry> order;
-    order.reserve(m_rebuilding.size());
-    for (const Ref<RectTransform>& each : m_rebuilding) {
-        if (RectTransform* rect = each.Get()) order.push_back({Depth(*rect), rect});
+    // Roots marked while the pass runs join it, after the roots marked before.
+    while (!m_layouts.empty()) {
+        m_rebuilding.swap(m_layouts);
+        m_layouts.clear();
+        struct Entry {
+            std::size_t depth;
+            Ref<RectTransform> rect;
+        };
+        std::vector<Entry> order;
+        order.reserve(m_rebuilding.size());
+        for (const Ref<RectTransform>& each : m_rebuilding) {
+            m_marked.erase(each);
+            if (RectTransform* rect = each.Get()) order.push_back({Depth(*rect), each});
+        }
+        m_rebuilding.clear();
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
+        for (const Entry& entry : order) {
+            // Refs: a rebuild may destroy rectangles further down the list.
+            RectTransform* rect = entry.rect.Get();
+            if (rect == nullptr || !m_rebuilt.insert(entry.rect).second) continue;
+            if (rect->sceneObject()->activeInHierarchy()) LayOut(*rect);
+        }
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
-    // Refs again: a rebuild may destroy rectangles further down the list.
-    std::vector<Ref<RectTransform>> rects;
-    rects.reserve(order.size());
-    for (const Entry& entry : order) rects.emplace_back(entry.rect);
-    for (const Ref<RectTransform>& each : rects) {
-        RectTransform* rect = each.Get();
-        if (rect != nullptr && rect->sceneObject()->activeInHierarchy()) Rebuild(*rect);
-    }
-    m_rebuilding.clear();
+    m_rebuilt.clear();
 }
 
 // ---- The rendering stage ------------------------------------------------------------------------

@@ -5,23 +5,35 @@
 // rectangles marked for a layout rebuild (LayoutRebuild.h), so that layouts work in the canvases'
 // final sizes, then the graphics marked for a rebuild (Graphic.h), in their final rectangles. It
 // knows the enabled canvases, so that a camera's change reaches the canvases that show through
-// it. CameraStage runs in the Rendering stage: every enabled camera on an active object renders
-// one image (Camera.h), by depth, cameras of equal depth in the order they were enabled.
+// it, and keeps the pointer state of the event system. CameraStage runs in the Rendering stage:
+// every enabled camera on an active object renders one image (Camera.h), by depth, cameras of equal
+// depth in the order they were enabled.
 
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Player.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
 class Camera;
 class Canvas;
+class EventSystem;
 class Graphic;
+class GraphicRaycaster;
 class RectTransform;
 }  // namespace engine
 
 namespace engine::detail {
+
+// What the event system knows of this Player's pointer and of what it can hit (EventSystem.h).
+struct InputState {
+    std::vector<Ref<EventSystem>> eventSystems;     // in the order enabled
+    std::vector<Ref<GraphicRaycaster>> raycasters;  // in the order enabled
+    Vector2 pointerPosition;
+    bool pointerDown = false;
+};
 
 class UIStage {
 public:
@@ -35,9 +47,11 @@ public:
     void MarkCanvas(Canvas& canvas);
     // Marks the enabled canvases in camera space that show through `camera`.
     void CameraChanged(const Camera& camera);
-    void MarkLayout(RectTransform& rect);
+    // Marks a layout root (LayoutRebuild.h finds it).
+    void MarkLayout(RectTransform& root);
     bool IsLayoutMarked(const RectTransform& rect) const;
     void MarkGraphic(Graphic& graphic);
+    InputState& input() { return m_input; }
     void RunFrame();
 
 private:
@@ -48,9 +62,11 @@ private:
     std::vector<Ref<Canvas>> m_canvases;        // those waiting for an update
     std::vector<Ref<RectTransform>> m_layouts;  // in the order marked
     std::unordered_set<Ref<RectTransform>> m_marked;
-    std::vector<Ref<RectTransform>> m_rebuilding;  // reused by RunFrame
-    std::vector<Ref<Graphic>> m_graphics;          // in the order marked
-    std::vector<Ref<Graphic>> m_redrawing;         // reused by RunFrame
+    std::vector<Ref<RectTransform>> m_rebuilding;      // reused by RunFrame
+    std::unordered_set<Ref<RectTransform>> m_rebuilt;  // roots laid out in this frame's pass
+    std::vector<Ref<Graphic>> m_graphics;              // in the order marked
+    std::vector<Ref<Graphic>> m_redrawing;             // reused by RunFrame
+    InputState m_input;
 };
 
 class CameraStage {

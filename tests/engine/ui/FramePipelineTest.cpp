@@ -10,6 +10,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/LayoutRebuild.h"
 #include "tests/support/Trace.h"
 
@@ -26,9 +27,10 @@ public:
     void LateUpdate() override { Trace().push_back("LateUpdate"); }
 };
 
-class LayoutMarker : public engine::Component, public engine::LayoutRebuildTarget {
+class LayoutMarker : public engine::Component, public engine::ILayoutSelfController {
 public:
-    void OnLayoutRebuild() override { Trace().push_back("layout"); }
+    void SetLayoutHorizontal() override { Trace().push_back("layout"); }
+    void SetLayoutVertical() override {}
 };
 
 class RenderMarker : public engine::ImageEffect {
