@@ -2,6 +2,18 @@
 
 namespace engine {
 
+void Value::DestroyNested(List& list) {
+    List pending = std::move(list);
+    while (!pending.empty()) {
+        Value last = std::move(pending.back());
+        pending.pop_back();
+        if (List* inner = std::get_if<List>(&last.m_data)) {
+            for (Value& item : *inner) pending.push_back(std::move(item));
+            inner->clear();
+        }
+    }
+}
+
 std::string_view ValueTypeName(ValueType type) {
     switch (type) {
         case ValueType::None: return "None";

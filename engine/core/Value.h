@@ -85,6 +85,15 @@ public:
 
     Value() = default;
     Value(std::nullptr_t) {}
+    Value(const Value&) = default;
+    Value(Value&&) = default;
+    Value& operator=(const Value&) = default;
+    Value& operator=(Value&&) = default;
+    ~Value() {
+        if (List* list = std::get_if<List>(&m_data); list != nullptr && !list->empty()) {
+            DestroyNested(*list);
+        }
+    }
     // Exactly the held types: no conversion picks a neighbouring width.
     template <class T>
     requires kHolds<std::remove_cvref_t<T>> Value(T&& value)
@@ -130,6 +139,10 @@ public:
     friend bool operator==(const Value& a, const Value& b) { return a.m_data == b.m_data; }
 
 private:
+    // Takes nested lists apart level by level, so that destroying a deeply nested value does not
+    // recurse once per level and overflow the stack.
+    static void DestroyNested(List& list);
+
     Storage m_data;
 };
 

@@ -102,4 +102,23 @@ TEST(Value, ObjectReferencesReadAsNoneOnceDestroyed) {
     EXPECT_EQ(value.GetObject<engine::SceneObject>(), nullptr);
 }
 
+// A value built in code may nest far deeper than a stored one may; destroying it, or replacing
+// it, must not recurse once per level.
+TEST(Value, ADeeplyNestedValueIsDestroyedAndReplacedWithoutRecursing) {
+    const auto nested = [](std::size_t levels) {
+        Value value(7);
+        for (std::size_t i = 0; i < levels; ++i) {
+            Value::List list;
+            list.push_back(std::move(value));
+            list.push_back(Value(static_cast<std::int32_t>(i)));
+            value = Value(std::move(list));
+        }
+        return value;
+    };
+    { const Value deep = nested(1'000'000); }
+    Value replaced = nested(1'000'000);
+    replaced = Value(1);
+    EXPECT_EQ(replaced, Value(1));
+}
+
 }  // namespace
