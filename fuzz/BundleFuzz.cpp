@@ -29,22 +29,17 @@ std::string Framed(std::string_view rest) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    stg_fuzz::QuietLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const std::string_view rest = stg_fuzz::AsText(data + 1, size - 1);
+    const std::optional<stg_fuzz::Chosen> input = stg_fuzz::ChooseByFirstByte(data, size);
+    if (!input) return 0;
     std::string file;
     std::uint32_t crc = 0;
-    if ((data[0] & 1) != 0) {
-        const std::string bundleData = Framed(rest);
+    if ((input->form & 1) != 0) {
+        const std::string bundleData = Framed(input->rest);
         crc = engine::Crc32(bundleData);
         file = engine::WriteBundleHead(bundleData.size(), crc) + bundleData;
     } else {
-        file = std::string(rest);
+        file = std::string(input->rest);
     }
     const std::filesystem::path path = stg_fuzz::WorkFolder() / "fuzzed.bundle";
     stg_fuzz::WriteBytes(path, file);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,9 +34,20 @@ inline std::span<const std::uint8_t> AsBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Lines go nowhere (a fuzz run would print millions).
-inline void QuietLog() {
+// Lines go nowhere (a fuzz run would print millions): set before the first input.
+inline const bool kQuietLog = [] {
     engine::Log::SetStderrEnabled(false);
+    return true;
+}();
+
+// An input whose first byte chooses how the target takes the rest.
+struct Chosen {
+    std::uint8_t form;
+    std::string_view rest;
+};
+inline std::optional<Chosen> ChooseByFirstByte(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return std::nullopt;
+    return Chosen{data[0], AsText(data + 1, size - 1)};
 }
 
 // A folder of this process under the system's temporary folder, removed at exit.

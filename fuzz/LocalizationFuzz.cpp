@@ -34,11 +34,6 @@ std::string Written(const Dictionary& dictionary) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    stg_fuzz::QuietLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Dictionary dictionary;
     dictionary.ParseDictionary(stg_fuzz::AsText(data, size), kLanguage);

@@ -79,7 +79,6 @@ Harness& TheHarness() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    stg_fuzz::QuietLog();
     TheHarness();
     return 0;
 }

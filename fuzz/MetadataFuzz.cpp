@@ -10,15 +10,12 @@
 #include "engine/hotload/Metadata.h"
 #include "fuzz/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    stg_fuzz::QuietLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    std::vector<std::uint8_t> bytes(data + 1, data + size);
-    if ((data[0] & 1) != 0) {
+    const std::optional<stg_fuzz::Chosen> input = stg_fuzz::ChooseByFirstByte(data, size);
+    if (!input) return 0;
+    const std::span<const std::uint8_t> rest = stg_fuzz::AsBytes(input->rest);
+    std::vector<std::uint8_t> bytes(rest.begin(), rest.end());
+    if ((input->form & 1) != 0) {
         std::uint8_t digest[SHA256_DIGEST_LENGTH];
         SHA256(bytes.data(), bytes.size(), digest);
         bytes.insert(bytes.end(), digest, digest + sizeof digest);

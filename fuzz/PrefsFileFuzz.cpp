@@ -22,11 +22,6 @@ std::string SaveAll(const fs::path& folder) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    stg_fuzz::QuietLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fs::path folder = stg_fuzz::WorkFolder() / "prefs";
     std::error_code ignored;

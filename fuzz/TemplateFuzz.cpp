@@ -111,11 +111,6 @@ Json WithRootName(Json document, const Json& named) {
 
 }  // namespace fuzz_template
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    stg_fuzz::QuietLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using fuzz_template::Json;
     engine::Player player;

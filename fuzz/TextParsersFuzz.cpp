@@ -136,15 +136,11 @@ void Templates(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    stg_fuzz::QuietLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const std::string_view text = stg_fuzz::AsText(data + 1, size - 1);
-    switch (data[0] % 9) {
+    const std::optional<stg_fuzz::Chosen> input = stg_fuzz::ChooseByFirstByte(data, size);
+    if (!input) return 0;
+    const std::string_view text = input->rest;
+    switch (input->form % 9) {
         case 0: Number<std::int32_t>(text); break;
         case 1: Number<std::uint16_t>(text); break;
         case 2: Number<std::int64_t>(text); break;

@@ -32,11 +32,6 @@ nlohmann::json ToJson(const VersionInfo& info) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    stg_fuzz::QuietLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::optional<VersionInfo> info = VersionInfo::Parse(stg_fuzz::AsText(data, size));
     if (!info) return 0;
