@@ -5,12 +5,17 @@
 #
 #   fuzz/run.sh NAME [SECONDS]    one target (sdk_bridge_receive_fuzz, manifest_fuzz, ...), for
 #                                 SECONDS (default 60)
-#   fuzz/run.sh all [SECONDS]     every target in turn, SECONDS each (default 5): what CI runs
+#   fuzz/run.sh all [SECONDS]     every target in turn, SECONDS each (default 5); with no
+#                                 arguments, all for 5 s each: what CI runs
 #   fuzz/run.sh list              the targets
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/fuzz
-mapfile -t targets < <(grep -o 'stg_fuzz([a-z0-9_]*' fuzz/CMakeLists.txt | cut -d'(' -f2)
+mapfile -t targets < <(grep -oE '^stg_fuzz\([a-z0-9_]+' fuzz/CMakeLists.txt | cut -d'(' -f2)
+if [ "${#targets[@]}" -eq 0 ]; then
+  echo "fuzz/run.sh: fuzz/CMakeLists.txt names no stg_fuzz target" >&2
+  exit 2
+fi
 
 name="${1:-all}"
 case "$name" in
@@ -31,7 +36,7 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Release -DSTG_SANITIZE=address -DSTG_FUZZ=ON \
   "-DCMAKE_CXX_FLAGS=-gline-tables-only -Wno-unknown-warning-option" >/dev/null
-cmake --build "$build" --target "$build_target" -j "${JOBS:-4}"
+cmake --build "$build" --target "$build_target" -j "${JOBS:-3}"
 
 for target in "${chosen[@]}"; do
   seeds="fuzz/corpus/${target%_fuzz}"
