@@ -169,6 +169,10 @@ void AssetHandle::OnUpdate() {
     Succeed();
 }
 
+bool AssetPackage::IsListed(std::string_view path) const {
+    return m_state->manifest && m_state->manifest->bundleOfAsset.contains(std::string(path));
+}
+
 std::shared_ptr<AssetHandle> AssetPackage::LoadAssetAsync(std::string path, const TypeInfo& type,
                                                           std::uint32_t priority) {
     auto handle = std::make_shared<AssetHandle>(m_state, std::move(path), type);

@@ -344,6 +344,8 @@ public:
     std::shared_ptr<AssetHandle> LoadAssetAsync(std::string path, std::uint32_t priority = 0) {
         return LoadAssetAsync(std::move(path), *TypeInfo::Of<T>(), priority);
     }
+    // Whether the active manifest lists an asset at `path`; false without one.
+    bool IsListed(std::string_view path) const;
     // Ends every running operation of the package as failed, closes its bundles (Refs to their
     // assets read as none) and forgets its manifest; the operation completes in the next frame.
     std::shared_ptr<DestroyOperation> DestroyAsync();

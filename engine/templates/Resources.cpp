@@ -128,6 +128,20 @@ Asset* Resources::Load(std::string_view path, const TypeInfo& type) {
     return nullptr;
 }
 
+bool Resources::Exists(std::string_view path) {
+    if (!IsResourcePath(path)) return false;
+    const Store& store = TheStore();
+    for (const FileForm& form : kForms) {
+        const std::string file = std::string(path) + std::string(form.extension);
+        std::error_code error;
+        if (store.loaded.contains(file) ||
+            std::filesystem::is_regular_file(store.folder / file, error)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::shared_ptr<AssetResolver> Resources::resolver() {
     static const auto builtin = std::make_shared<BuiltinResolver>();
     return builtin;

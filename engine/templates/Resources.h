@@ -43,6 +43,9 @@ public:
         return type != nullptr ? dynamic_cast<T*>(Load(path, *type)) : nullptr;
     }
 
+    // Whether a resource of some form is at `path`, without loading it or logging.
+    static bool Exists(std::string_view path);
+
     // Resolves asset paths among the built-in resources.
     static std::shared_ptr<AssetResolver> resolver();
 };

@@ -471,6 +471,7 @@ TEST_F(AssetsTest, RefusalsOfMisuseAndBadInput) {
     EXPECT_EQ(downloader->TotalDownloadCount(), 0);
     failsWith(package->UpdatePackageManifestAsync("../1"), "is no package version");
     failsWith(package->LoadAssetAsync<engine::TextAsset>(kModule), "has no manifest");
+    EXPECT_FALSE(package->IsListed(kModule)) << "nothing is listed without a manifest";
 
     // A version file that names no safe version.
     WriteFile(served / "Android/57/DefaultPackage.version", "../../etc/passwd\n");
@@ -486,6 +487,8 @@ TEST_F(AssetsTest, RefusalsOfMisuseAndBadInput) {
     ASSERT_EQ(Download(*package).status, EOperationStatus::Succeed);
 
     failsWith(package->LoadAssetAsync<engine::TextAsset>("Assets/Missing.txt"), "has no asset");
+    EXPECT_TRUE(package->IsListed(kStageCraft));
+    EXPECT_FALSE(package->IsListed("Assets/Missing.txt"));
     failsWith(package->LoadAssetAsync<engine::Sprite>(kCorvid), "is a TemplateAsset, not a Sprite");
     auto loaded = package->LoadAssetAsync<engine::TemplateAsset>(kStageCraft);
     ASSERT_TRUE(Await(loaded));
@@ -496,6 +499,7 @@ TEST_F(AssetsTest, RefusalsOfMisuseAndBadInput) {
     auto pending = package->LoadAssetAsync<engine::TextAsset>(kModule);
     auto destroy = package->DestroyAsync();
     EXPECT_TRUE(package->IsDestroyed());
+    EXPECT_FALSE(package->IsListed(kStageCraft)) << "a destroyed package forgets its manifest";
     EXPECT_EQ(pending->Status(), EOperationStatus::Failed);
     EXPECT_TRUE(Contains(pending->Error(), "was destroyed")) << pending->Error();
     EXPECT_EQ(loaded->AssetObject(), nullptr);

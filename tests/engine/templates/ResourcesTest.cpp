@@ -100,6 +100,26 @@ TEST_F(ResourcesTest, PathsThatWouldLeaveTheFolderAreRefused) {
     std::filesystem::remove(m_folder / "../outside.txt");
 }
 
+TEST_F(ResourcesTest, ExistsFindsEveryFormQuietlyWithoutLoading) {
+    const struct {
+        const char* path;
+        bool exists;
+    } cases[] = {
+        {"Launch/LaunchForm", true},          {"Launch/Sprites/logo_0", true},
+        {kDictionaryPath.c_str(), true},      {"Data/blob", true},
+        {"Launch/Nothing", false},            {"Launch/LaunchForm.json", false},
+        {"../outside", false},                {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Resources::Exists(c.path), c.exists);
+    }
+    EXPECT_EQ(log->Records().size(), 0u);
+    ASSERT_NE(Resources::Load("Launch/LaunchForm"), nullptr);
+    std::filesystem::remove(m_folder / "Launch/LaunchForm.json");
+    EXPECT_TRUE(Resources::Exists("Launch/LaunchForm")) << "loaded already, so still there";
+}
+
 TEST_F(ResourcesTest, MalformedFilesGiveNoneWithTheFileNamed) {
     Write("Launch/Broken.json", "{");
     Write("Launch/Sprites/bad.sprite.json", R"({"size": [-1, 2]})");
