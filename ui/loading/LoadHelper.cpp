@@ -48,7 +48,7 @@ void LoadHandle::RemoveRefCount() {
     const std::string pkgName = m_PkgName;
     const std::string resName = m_ResName;
     LoadHelper::PutLoad(pkgName, resName);
-    LumoLoadDI::GiveBack(handle);
+    detail::GiveBack(handle);
 }
 
 void LoadHandle::Recycle() {
@@ -68,8 +68,9 @@ LoadHandle* LoadHelper::GetLoad(std::string_view pkgName, std::string_view resNa
     const std::string_view key = PackageKey(pkgName);
     auto package = state.m_AllLoadDic.find(key);
     if (package == state.m_AllLoadDic.end()) {
-        package = state.m_AllLoadDic.emplace(std::string(key), detail::LoadingState::ResourceLoads{})
-                      .first;
+        package =
+            state.m_AllLoadDic.emplace(std::string(key), detail::LoadingState::ResourceLoads{})
+                .first;
     }
     auto resource = package->second.find(resName);
     if (resource == package->second.end()) {
@@ -105,7 +106,8 @@ bool LoadHelper::PutLoad(std::string_view pkgName, std::string_view resName) {
 bool LoadHelper::AddLoadHandle(engine::Object* obj, LoadHandle* handle) {
     if (obj == nullptr || handle == nullptr) return false;
     detail::LoadingState& state = State();
-    const auto [entry, added] = state.m_ObjLoadHandle.emplace(engine::Ref<engine::Object>(obj), handle);
+    const auto [entry, added] =
+        state.m_ObjLoadHandle.emplace(engine::Ref<engine::Object>(obj), handle);
     if (added || entry->second == handle) return true;
     engine::Log::Error("此obj " + obj->name() + " Handle 已存在 且前后不一致 请检查 请勿创建多个");
     return false;

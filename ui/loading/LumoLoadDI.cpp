@@ -26,26 +26,4 @@ void LumoLoadDI::SetReleaseAllAction(ReleaseAllActionType action) {
     State().releaseAllAction = std::move(action);
 }
 
-LumoLoadDI::LoadAssetFuncType LumoLoadDI::LoadAssetFunc() {
-    return State().loadAssetFunc;
-}
-
-LumoLoadDI::LoadAssetAsyncFuncType LumoLoadDI::LoadAssetAsyncFunc() {
-    return State().loadAssetAsyncFunc;
-}
-
-LumoLoadDI::VerifyAssetValidityFuncType LumoLoadDI::VerifyAssetValidityFunc() {
-    return State().verifyAssetValidityFunc;
-}
-
-LumoLoadDI::ReleaseAllActionType LumoLoadDI::ReleaseAllAction() {
-    return State().releaseAllAction;
-}
-
-void LumoLoadDI::GiveBack(std::int32_t handle) {
-    if (handle == 0) return;
-    const ReleaseActionType action = State().releaseAction;
-    if (action) action(handle);
-}
-
 }  // namespace LumoFramework

@@ -15,7 +15,8 @@
 // user lets go.
 //
 // The delegates belong to the running Player (a new Player, a new run of the program, starts
-// with the engine's loaders again). Main thread only. The getters are the framework's own.
+// with the engine's loaders again). Main thread only. Only the framework reads them
+// (ui/loading/detail/LoadingState.h).
 
 #include <cstdint>
 #include <functional>
@@ -55,18 +56,6 @@ public:
     static void SetVerifyAssetValidityFunc(VerifyAssetValidityFuncType func);
     static void SetReleaseAction(ReleaseActionType action);
     static void SetReleaseAllAction(ReleaseAllActionType action);
-
-private:
-    friend class LumoLoadHelper;
-    friend class LoadHandle;
-
-    // Copies, so that a delegate that replaces itself while it runs does not end its own call.
-    static LoadAssetFuncType LoadAssetFunc();
-    static LoadAssetAsyncFuncType LoadAssetAsyncFunc();
-    static VerifyAssetValidityFuncType VerifyAssetValidityFunc();
-    static ReleaseAllActionType ReleaseAllAction();
-    // ReleaseAction(handle) when the handle is not 0 and the action is set.
-    static void GiveBack(std::int32_t handle);
 };
 
 }  // namespace LumoFramework

@@ -51,7 +51,7 @@ engine::Object* Settle(const LoadTicket& ticket, const LoadAssetResult& result, 
     LoadHandle* record = LoadHelper::Resolve(ticket);
     if (record == nullptr) {
         // Let go while the loader ran (released, or ReleaseAll): nothing of this load is kept.
-        LumoLoadDI::GiveBack(result.Handle);
+        detail::GiveBack(result.Handle);
         return nullptr;
     }
     if (endsWait) record->SetWaitAsync(false);
@@ -61,12 +61,12 @@ engine::Object* Settle(const LoadTicket& ticket, const LoadAssetResult& result, 
         // gave the same handle twice keeps it: it is in use.
         const std::int32_t kept = record->Handle();
         engine::Object* shared = Share(*record);
-        if (result.Handle != kept) LumoLoadDI::GiveBack(result.Handle);
+        if (result.Handle != kept) detail::GiveBack(result.Handle);
         return shared;
     }
     if (result.Asset == nullptr || !LoadHelper::AddLoadHandle(result.Asset, record)) {
         record->RemoveRefCount();
-        LumoLoadDI::GiveBack(result.Handle);
+        detail::GiveBack(result.Handle);
         return nullptr;
     }
     record->ResetHandle(result.Asset, result.Handle);
@@ -102,7 +102,7 @@ engine::Task<engine::Object*> LoadAsync(std::string pkgName, std::string resName
 
     record->SetWaitAsync(true);
     LoadAssetResult result;
-    const LumoLoadDI::LoadAssetAsyncFuncType loader = LumoLoadDI::LoadAssetAsyncFunc();
+    const LumoLoadDI::LoadAssetAsyncFuncType loader = State().loadAssetAsyncFunc;
     if (!loader) {
         LogUnset("LoadAssetAsyncFunc");
     } else {
@@ -150,7 +150,7 @@ engine::Object* LumoLoadHelper::LoadAsset(std::string_view pkgName, std::string_
     // keeps whichever result comes first.
     const LoadTicket ticket = LoadHelper::TicketOf(*record);
     LoadAssetResult result;
-    const LumoLoadDI::LoadAssetFuncType loader = LumoLoadDI::LoadAssetFunc();
+    const LumoLoadDI::LoadAssetFuncType loader = State().loadAssetFunc;
     if (!loader) {
         LogUnset("LoadAssetFunc");
     } else {
@@ -173,8 +173,8 @@ engine::Task<engine::Object*> LumoLoadHelper::LoadAssetAsync(std::string_view pk
 void LumoLoadHelper::LoadAssetAsync(std::string_view pkgName, std::string_view resName,
                                     const engine::TypeInfo& assetType,
                                     LoadAction<engine::Object> action) {
-    FinishAction<engine::Object>(LoadAssetAsync(pkgName, resName, assetType),
-                                 std::string(pkgName), std::string(resName), std::move(action))
+    FinishAction<engine::Object>(LoadAssetAsync(pkgName, resName, assetType), std::string(pkgName),
+                                 std::string(resName), std::move(action))
         .Forget();
 }
 
@@ -234,11 +234,11 @@ void LumoLoadHelper::Release(const engine::Ref<engine::Object>& asset) {
 void LumoLoadHelper::ReleaseAll() {
     LoadHelper::PutAll();
     State().g_ObjectMap.clear();
-    if (const LumoLoadDI::ReleaseAllActionType action = LumoLoadDI::ReleaseAllAction()) action();
+    if (const LumoLoadDI::ReleaseAllActionType action = State().releaseAllAction) action();
 }
 
 bool LumoLoadHelper::VerifyAssetValidity(std::string_view pkgName, std::string_view resName) {
-    const LumoLoadDI::VerifyAssetValidityFuncType verify = LumoLoadDI::VerifyAssetValidityFunc();
+    const LumoLoadDI::VerifyAssetValidityFuncType verify = State().verifyAssetValidityFunc;
     if (!verify) {
         LogUnset("VerifyAssetValidityFunc");
         return false;

@@ -104,7 +104,8 @@ public:
     // resource and skips the action. An exception on the way is logged as an unobserved task
     // exception.
     static void LoadAssetAsync(std::string_view pkgName, std::string_view resName,
-                               const engine::TypeInfo& assetType, LoadAction<engine::Object> action);
+                               const engine::TypeInfo& assetType,
+                               LoadAction<engine::Object> action);
     static void LoadAssetAsync(std::string_view resName, const engine::TypeInfo& assetType,
                                LoadAction<engine::Object> action) {
         LoadAssetAsync({}, resName, assetType, std::move(action));

@@ -105,10 +105,10 @@ TEST_F(ResourcesTest, ExistsFindsEveryFormQuietlyWithoutLoading) {
         const char* path;
         bool exists;
     } cases[] = {
-        {"Launch/LaunchForm", true},          {"Launch/Sprites/logo_0", true},
-        {kDictionaryPath.c_str(), true},      {"Data/blob", true},
-        {"Launch/Nothing", false},            {"Launch/LaunchForm.json", false},
-        {"../outside", false},                {"", false},
+        {"Launch/LaunchForm", true},     {"Launch/Sprites/logo_0", true},
+        {kDictionaryPath.c_str(), true}, {"Data/blob", true},
+        {"Launch/Nothing", false},       {"Launch/LaunchForm.json", false},
+        {"../outside", false},           {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -39,7 +39,8 @@ T Finish(engine::Player& player, engine::Task<T>& task) {
     return task.Result();
 }
 
-// ---- Built-in resources --------------------------------------------------------------------------
+// ---- Built-in resources
+// --------------------------------------------------------------------------
 
 class BuiltinLoadersTest : public stg_test::PlayerTest {
 protected:
@@ -85,7 +86,7 @@ TEST_F(BuiltinLoadersTest, VerificationFindsBuiltInResourcesQuietly) {
         const char* resName;
         bool valid;
     } cases[] = {
-        {"UI", "Panel", true}, {"", "icon", true}, {"Default", "icon", true},
+        {"UI", "Panel", true}, {"", "icon", true},       {"Default", "icon", true},
         {"UI", "icon", false}, {"UI", "Missing", false}, {"..", "secret", false},
     };
     for (const auto& c : cases) {
@@ -95,7 +96,8 @@ TEST_F(BuiltinLoadersTest, VerificationFindsBuiltInResourcesQuietly) {
     EXPECT_TRUE(log->Records().empty());
 }
 
-// ---- The default package ---------------------------------------------------------------------------
+// ---- The default package
+// ---------------------------------------------------------------------------
 
 // Opens bundle data past the 32-byte head that stg-pack writes.
 class HeadOffsetDecryption final : public engine::IDecryptionServices {
@@ -190,7 +192,8 @@ protected:
     std::shared_ptr<engine::AssetPackage> package;
 };
 
-TEST_F(PackageLoadersTest, AsynchronousLoadsComeFromTheDefaultPackageAndHoldTheirLoadUntilReleased) {
+TEST_F(PackageLoadersTest,
+       AsynchronousLoadsComeFromTheDefaultPackageAndHoldTheirLoadUntilReleased) {
     engine::Task<engine::TemplateAsset*> shop =
         LumoLoadHelper::LoadAssetAsync<engine::TemplateAsset>("UI", "Shop");
     engine::TemplateAsset* template_ = Finish(player, shop);

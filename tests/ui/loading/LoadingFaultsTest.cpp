@@ -49,7 +49,9 @@ TEST_F(LoadingTest, ALoaderThatThrowsLeavesNothingInFlightAndTheNextLoadCallsItA
             }
             Complete(first);
             EXPECT_THROW(first.Result(), std::runtime_error) << "the caller gets the exception";
-            if (!c.atCall) EXPECT_EQ(Finish(waiter), nullptr) << "its waiter is not left waiting";
+            if (!c.atCall) {
+                EXPECT_EQ(Finish(waiter), nullptr) << "its waiter is not left waiting";
+            }
         }
         EXPECT_EQ(LoadHelper::FindLoad("UI", c.name), nullptr) << "the counts were taken back";
 
@@ -82,7 +84,8 @@ TEST_F(LoadingTest, ARecordLetGoDuringItsLoadIsNotWrittenAndTheLoadsHandleGoesBa
         engine::Sprite* icon = AddSprite(c.name);
         loader.holdAsync = true;
         loader.released.clear();
-        engine::Task<engine::Object*> load = LumoLoadHelper::LoadAssetAsync("UI", c.name, SpriteType());
+        engine::Task<engine::Object*> load =
+            LumoLoadHelper::LoadAssetAsync("UI", c.name, SpriteType());
         engine::Task<engine::Object*> waiter =
             LumoLoadHelper::LoadAssetAsync("UI", c.name, SpriteType());
         c.letGo(icon);
@@ -107,7 +110,8 @@ TEST_F(LoadingTest, ALateResultLeavesTheNewRecordOfTheSameNameAlone) {
     engine::Task<engine::Object*> old = LumoLoadHelper::LoadAssetAsync("UI", "icon", SpriteType());
     LumoLoadHelper::ReleaseAll();
     // The pool may hand the same record object out again for the new load.
-    engine::Task<engine::Object*> fresh = LumoLoadHelper::LoadAssetAsync("UI", "icon", SpriteType());
+    engine::Task<engine::Object*> fresh =
+        LumoLoadHelper::LoadAssetAsync("UI", "icon", SpriteType());
     EXPECT_EQ(loader.CallsOf("icon"), 2u) << "the new record waits for no one";
 
     loader.FinishNext();
@@ -163,8 +167,9 @@ TEST_F(LoadingTest, ARefusedOrMistypedResultGivesItsHandleAndItsCountBack) {
              loader.assets[res + "_alias"] = loader.assets[res];
              ASSERT_NE(Load(Mode::Sync, "UI", res), nullptr);
              EXPECT_EQ(Load(Mode::Sync, "UI", res + "_alias"), nullptr);
-             EXPECT_TRUE(log->Has(LogLevel::Error, "此obj " + res +
-                                                       " Handle 已存在 且前后不一致 请检查 请勿创建多个"));
+             EXPECT_TRUE(
+                 log->Has(LogLevel::Error,
+                          "此obj " + res + " Handle 已存在 且前后不一致 请检查 请勿创建多个"));
              EXPECT_EQ(LoadHelper::FindLoad("UI", res + "_alias"), nullptr);
          },
          1, true},
@@ -204,11 +209,13 @@ TEST_F(LoadingTest, ARefusedOrMistypedResultGivesItsHandleAndItsCountBack) {
 }
 
 TEST_F(LoadingTest, ATemplateTheEngineRefusesToInstantiateGivesItsCountBack) {
-    AddTemplate("Broken", {{"objects",
-                            {{{"name", "Broken"},
-                              {"components", {{{"type", "uiloadingtest.Unregistered"}}}}}}}});
+    AddTemplate(
+        "Broken",
+        {{"objects",
+          {{{"name", "Broken"}, {"components", {{{"type", "uiloadingtest.Unregistered"}}}}}}}});
     EXPECT_EQ(LumoLoadHelper::LoadAssetInstantiate("UI", "Broken"), nullptr);
-    engine::Task<engine::SceneObject*> load = LumoLoadHelper::LoadAssetAsyncInstantiate("UI", "Broken");
+    engine::Task<engine::SceneObject*> load =
+        LumoLoadHelper::LoadAssetAsyncInstantiate("UI", "Broken");
     loader.FinishNext();
     EXPECT_EQ(Finish(load), nullptr);
     EXPECT_EQ(loader.released, (Handles{loader.calls[0].handle, loader.calls[1].handle}));
@@ -226,7 +233,8 @@ TEST_F(LoadingTest, AnAssetItsOwnerLetGoFailsNewUsersAndIsStillReleasedByItsIden
 
     EXPECT_EQ(Load(Mode::Sync, "UI", "icon"), nullptr);
     EXPECT_EQ(Load(Mode::Async, "UI", "icon"), nullptr);
-    EXPECT_TRUE(log->Has(LogLevel::Error, "LumoLoadHelper: UI icon was unloaded by its owner while in use"));
+    EXPECT_TRUE(log->Has(LogLevel::Error,
+                         "LumoLoadHelper: UI icon was unloaded by its owner while in use"));
     EXPECT_EQ(CountOf("UI", "icon"), 1) << "the failed loads took their counts back";
     EXPECT_EQ(loader.calls.size(), 1u);
 

@@ -86,7 +86,8 @@ void LoadingTest::DropAsset(const engine::Object* asset) {
 }
 
 engine::Object* LoadingTest::Load(Mode mode, std::string_view pkgName, std::string_view resName) {
-    if (mode == Mode::Sync) return LumoFramework::LumoLoadHelper::LoadAsset(pkgName, resName, SpriteType());
+    if (mode == Mode::Sync)
+        return LumoFramework::LumoLoadHelper::LoadAsset(pkgName, resName, SpriteType());
     loader.holdAsync = false;
     engine::Task<engine::Object*> task =
         LumoFramework::LumoLoadHelper::LoadAssetAsync(pkgName, resName, SpriteType());

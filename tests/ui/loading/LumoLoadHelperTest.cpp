@@ -91,13 +91,12 @@ TEST_F(LoadingTest, AnEmptyPackageNameAndDefaultAddressOneRecord) {
         AddSprite(c.resName);
         loader.calls.clear();
         ASSERT_NE(Load(Mode::Sync, c.first, c.resName), nullptr);
-        ASSERT_NE(Load(Mode::Sync, c.second, c.resName), nullptr);
+        // Apart, the second record gets the same object from the loader and is refused.
+        EXPECT_EQ(Load(Mode::Sync, c.second, c.resName) != nullptr, c.shared);
         ASSERT_FALSE(loader.calls.empty());
         EXPECT_EQ(loader.calls[0].pkgName, c.first) << "the loader gets the name as given";
         EXPECT_EQ(loader.calls.size(), c.shared ? 1u : 2u);
-        EXPECT_EQ(LoadHelper::FindLoad(c.first, c.resName) ==
-                      LoadHelper::FindLoad(c.second, c.resName),
-                  c.shared);
+        EXPECT_EQ(LoadHelper::FindLoad(c.second, c.resName) != nullptr, c.shared);
     }
     EXPECT_EQ(LoadHelper::FindLoad("", "a")->PkgName(), "Default");
     // The one-name forms are the empty package.
@@ -143,7 +142,8 @@ TEST_F(LoadingTest, ReleaseAllDropsEveryRecordWithOneCallAndForgetsTheCopies) {
 TEST_F(LoadingTest, DestroyingMarkedCopiesReleasesTheirTemplateOnceTheLastIsGone) {
     AddTemplate("Panel");
     engine::SceneObject* first = LumoLoadHelper::LoadAssetInstantiate("UI", "Panel");
-    engine::Task<engine::SceneObject*> load = LumoLoadHelper::LoadAssetAsyncInstantiate("UI", "Panel");
+    engine::Task<engine::SceneObject*> load =
+        LumoLoadHelper::LoadAssetAsyncInstantiate("UI", "Panel");
     engine::SceneObject* second = Finish(load);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
@@ -172,6 +172,8 @@ TEST_F(LoadingTest, DestroyingMarkedCopiesReleasesTheirTemplateOnceTheLastIsGone
 
 TEST_F(LoadingTest, ActionFormsHandTheirResultToTheActionOrLogTheFailure) {
     AddSprite("icon");
+    // Another sprite for the empty package: one asset under two names is refused.
+    AddSprite("badge");
     AddTemplate("Panel");
     std::vector<engine::Object*> got;
     std::vector<engine::Task<void>> started;
@@ -191,7 +193,7 @@ TEST_F(LoadingTest, ActionFormsHandTheirResultToTheActionOrLogTheFailure) {
              LumoLoadHelper::LoadAssetAsync<engine::Sprite>(
                  "UI", res, [&](engine::Sprite* sprite) { got.push_back(sprite); });
          }},
-        {"typed, one name", "icon",
+        {"typed, one name", "badge",
          [&](const char* res) {
              LumoLoadHelper::LoadAssetAsync<engine::Sprite>(
                  res, [&](engine::Sprite* sprite) { got.push_back(sprite); });
@@ -211,10 +213,12 @@ TEST_F(LoadingTest, ActionFormsHandTheirResultToTheActionOrLogTheFailure) {
             c.start(found ? c.resName : "Missing");
             player.StepFrames(2);
             EXPECT_EQ(got.size(), found ? 1u : 0u);
-            if (found) EXPECT_NE(got[0], nullptr);
-            const std::string failure =
-                std::string("异步加载对象失败 ") + (c.name == std::string("typed, one name") ? "" : "UI") +
-                " Missing";
+            if (found) {
+                EXPECT_NE(got[0], nullptr);
+            }
+            const std::string failure = std::string("异步加载对象失败 ") +
+                                        (c.name == std::string("typed, one name") ? "" : "UI") +
+                                        " Missing";
             EXPECT_EQ(log->Has(LogLevel::Error, failure), !found) << failure;
         }
     }
@@ -232,7 +236,8 @@ TEST_F(LoadingTest, VerificationAsksTheLoaderWithTheNamesAsGivenAndMakesNoRecord
     EXPECT_TRUE(loader.calls.empty());
 }
 
-// ---- The tables -----------------------------------------------------------------------------------
+// ---- The tables
+// -----------------------------------------------------------------------------------
 
 TEST_F(LoadingTest, TheTablesKeepOneRecordPerNameAndOneOwnerPerObject) {
     LoadHandle* record = LoadHelper::GetLoad("UI", "icon");

@@ -17,4 +17,11 @@ LoadingState& State() {
     return *engine::detail::CurrentPart<LoadingState>();
 }
 
+void GiveBack(std::int32_t handle) {
+    if (handle == 0) return;
+    // A copy, so that an action which replaces itself while it runs does not end its own call.
+    const LumoLoadDI::ReleaseActionType action = State().releaseAction;
+    if (action) action(handle);
+}
+
 }  // namespace LumoFramework::detail

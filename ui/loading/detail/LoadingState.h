@@ -42,4 +42,7 @@ struct LoadingState {
 
 LoadingState& State();
 
+// ReleaseAction(handle) when the handle is not 0 and the action is set.
+void GiveBack(std::int32_t handle);
+
 }  // namespace LumoFramework::detail
