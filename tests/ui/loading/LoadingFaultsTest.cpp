@@ -13,12 +13,7 @@
 namespace loadingtest {
 namespace {
 
-using engine::LogLevel;
-using Handles = std::vector<std::int32_t>;
 using LumoFramework::InvalidCastError;
-using LumoFramework::LoadHandle;
-using LumoFramework::LoadHelper;
-using LumoFramework::LumoLoadHelper;
 
 // ---- Loaders that throw ------------------------------------------------------------------------
 

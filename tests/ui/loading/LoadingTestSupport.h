@@ -28,7 +28,12 @@
 
 namespace loadingtest {
 
+using engine::LogLevel;
 using LumoFramework::LoadAssetResult;
+using LumoFramework::LoadHandle;
+using LumoFramework::LoadHelper;
+using LumoFramework::LumoLoadHelper;
+using Handles = std::vector<std::int32_t>;
 
 class TestLoader {
 public:

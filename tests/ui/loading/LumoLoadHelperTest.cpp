@@ -12,11 +12,6 @@
 namespace loadingtest {
 namespace {
 
-using engine::LogLevel;
-using LumoFramework::LoadHandle;
-using LumoFramework::LoadHelper;
-using LumoFramework::LumoLoadHelper;
-
 // ---- Shared records ---------------------------------------------------------------------------
 
 TEST_F(LoadingTest, LoadLoadReleaseReleaseCallsTheLoaderOnceAndReleasesOnceAtTheEnd) {
@@ -37,7 +32,7 @@ TEST_F(LoadingTest, LoadLoadReleaseReleaseCallsTheLoaderOnceAndReleasesOnceAtThe
         LumoLoadHelper::Release(icon);
         EXPECT_TRUE(loader.released.empty());
         LumoLoadHelper::Release(icon);
-        EXPECT_EQ(loader.released, std::vector<std::int32_t>{handle});
+        EXPECT_EQ(loader.released, Handles{handle});
         EXPECT_EQ(LoadHelper::FindLoad("UI", c.name), nullptr);
 
         // One release too many: the asset is no longer known.
@@ -166,7 +161,7 @@ TEST_F(LoadingTest, DestroyingMarkedCopiesReleasesTheirTemplateOnceTheLastIsGone
     EXPECT_TRUE(loader.released.empty());
     engine::Object::Destroy(second);
     player.StepFrames(1);
-    EXPECT_EQ(loader.released, std::vector<std::int32_t>{loader.calls[0].handle});
+    EXPECT_EQ(loader.released, Handles{loader.calls[0].handle});
     EXPECT_EQ(LoadHelper::FindLoad("UI", "Panel"), nullptr);
 }
 
