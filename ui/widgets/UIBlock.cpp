@@ -1,0 +1,3 @@
+#include "ui/widgets/UIBlock.h"
+
+STG_REGISTER_TYPE(LumoFramework::UIBlock, engine::Graphic, "LumoFramework.UIBlock");
