@@ -23,6 +23,7 @@
 #include "engine/ui/TestPointer.h"
 #include "tests/support/PlayerTest.h"
 #include "tests/support/Trace.h"
+#include "tests/support/UIHits.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ using engine::Screen;
 using engine::TestPointer;
 using engine::Vector2;
 using engine::Vector3;
+using stg_test::HitsAt;
 using stg_test::TakeTrace;
 using stg_test::Trace;
 
@@ -63,15 +65,6 @@ protected:
         rect->SetAnchoredPosition(offset);
         object->AddComponent<Image>();
         return object;
-    }
-    static std::vector<std::string> HitsAt(Vector2 point) {
-        PointerEventData data;
-        data.position = point;
-        std::vector<engine::RaycastResult> hits;
-        engine::EventSystem::current()->RaycastAll(data, hits);
-        std::vector<std::string> names;
-        for (const auto& hit : hits) names.push_back(hit.gameObject->name());
-        return names;
     }
 
     engine::ScopedLogCapture log;

@@ -14,6 +14,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "tests/support/PlayerTest.h"
+#include "tests/support/UIHits.h"
 #include "ui/widgets/UIBlock.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 using engine::SceneObject;
 using engine::Vector2;
 using LumoFramework::UIBlock;
+using stg_test::HitsAt;
 
 class UIBlockTest : public stg_test::PlayerTest {
 protected:
@@ -39,16 +41,6 @@ protected:
         rect->SetAnchorMin({0, 0});
         rect->SetAnchorMax({1, 1});
         rect->SetSizeDelta({0, 0});
-    }
-
-    static std::vector<std::string> HitsAt(Vector2 point) {
-        engine::PointerEventData data;
-        data.position = point;
-        std::vector<engine::RaycastResult> hits;
-        engine::EventSystem::current()->RaycastAll(data, hits);
-        std::vector<std::string> names;
-        for (const auto& hit : hits) names.push_back(hit.gameObject->name());
-        return names;
     }
 
     SceneObject* canvas = nullptr;
