@@ -11,6 +11,7 @@
 //   moves to the end. An empty delegate is ignored.
 // - `Append` keeps equal ones: a callback appended twice is called twice. An empty delegate is
 //   listed too (it counts and can be removed); raises skip it.
+// - `Find(connection)` gives the listener a connection names, while it is listed.
 // - `Remove(delegate)` removes the earliest equal listener, `Remove(connection)` that
 //   subscription when it is in this list; each says whether it removed one. `Clear` removes all.
 //
@@ -94,6 +95,14 @@ public:
     bool HasSlot(ListenerSlot slot) const override {
         return (slot.generation & 1u) != 0 && slot.index < slots.size() &&
                slots[slot.index].generation == slot.generation;
+    }
+
+    // The listener in `slot` while it is listed; none otherwise.
+    const DelegateType* Find(ListenerSlot slot) const {
+        if (!HasSlot(slot)) return nullptr;
+        const std::uint32_t position = slots[slot.index].position;
+        const std::vector<Entry>& from = (position & kAdded) != 0 ? added : entries;
+        return &from[position & ~kAdded].listener;
     }
 
     void ClearAll() {
@@ -274,6 +283,14 @@ public:
     }
 
     std::size_t Count() const { return m_list ? m_list->count : 0; }
+
+    // The listener `connection` names while it is listed in a list of this signature; none when
+    // the connection is stale or names a list of another signature. The pointer is valid until
+    // that list next changes.
+    static const DelegateType* Find(const Connection& connection) {
+        const auto* list = dynamic_cast<const List*>(detail::ResolveList(connection.m_list));
+        return list != nullptr ? list->Find(connection.m_slot) : nullptr;
+    }
 
 protected:
     using List = detail::ListenerList<void(Args...)>;

@@ -266,6 +266,29 @@ TEST(Event, AppendKeepsEqualListeners) {
     EXPECT_EQ(event.Count(), 1u);
 }
 
+TEST(Event, FindsTheListenerOfAConnectionOfItsOwnSignature) {
+    Event<void(int)> event;
+    int seen = 0;
+    const Connection listed = event.Append([&](int n) { seen = n; });
+    const Connection empty = event.Append(IntDelegate());
+    Connection addedDuringRaise;
+    event.Append([&](int) {
+        if (!addedDuringRaise.Connected()) addedDuringRaise = event.Append([](int) {});
+        // Listed, though not called before the raise ends.
+        EXPECT_NE(Listeners<void(int)>::Find(addedDuringRaise), nullptr);
+    });
+    event.Raise(0);
+
+    const IntDelegate* found = Listeners<void(int)>::Find(listed);
+    ASSERT_NE(found, nullptr);
+    (*found)(4);
+    EXPECT_EQ(seen, 4);
+    ASSERT_NE(Listeners<void(int)>::Find(empty), nullptr);
+    EXPECT_FALSE(*Listeners<void(int)>::Find(empty));
+    EXPECT_EQ(Listeners<void()>::Find(listed), nullptr) << "a list of another signature";
+    EXPECT_EQ(Listeners<void(int)>::Find(Connection()), nullptr);
+}
+
 TEST(Event, RemovesAConnectionOnlyFromItsOwnList) {
     Event<void()> a;
     Event<void()> b;
@@ -311,6 +334,8 @@ TEST(Event, StaleConnectionsDoNothing) {
         Connection second = event->Add([&] { ++calls; });  // may take the freed slot
 
         EXPECT_FALSE(first.Connected()) << c.name;
+        EXPECT_EQ(Listeners<void()>::Find(first), nullptr) << c.name;
+        EXPECT_NE(Listeners<void()>::Find(second), nullptr) << c.name;
         first.Disconnect();
         EXPECT_FALSE(event->Remove(first)) << c.name;
         EXPECT_TRUE(second.Connected()) << c.name;
