@@ -27,7 +27,12 @@
 // - std::vector<T> and OrderedDictionary<std::string, T> of any field type;
 // - a class with a VisitFields(FieldVisitor&) member, held by value (stored as its fields);
 // - std::unique_ptr<T> of such a class whose hierarchy is registered with TypeInfo and has a
-//   virtual VisitFields: a polymorphic value, stored with its class name.
+//   virtual VisitFields: a polymorphic value, stored with its class name;
+// - std::unique_ptr<T> of a hierarchy that names its classes itself: its root declares
+//   `static std::unique_ptr<T> CreateStored(FieldVisitor&)`, which reads the fields that tell the
+//   class (a type number, a list of parameter types) and creates it, and the object then reads
+//   the rest through VisitFields, which also writes the telling fields when storing;
+// - std::optional<T> of any field type: null for none.
 // docs/templates.md gives the stored form of each.
 //
 // Reading is strict: a stored value of the wrong type refuses the whole template, with a log line
@@ -35,11 +40,13 @@
 // kMaxStoredDepth pieces of that path are refused too, when read and when written, since
 // reading and writing recurse once per level.
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -60,6 +67,12 @@ class FieldVisitor;
 template <class T>
 concept StoredFields = requires(T& value, FieldVisitor& visitor) {
     value.VisitFields(visitor);
+};
+
+// A polymorphic root that creates the class of a stored value from the value's own fields.
+template <class Base>
+concept CreatesStored = requires(FieldVisitor& visitor) {
+    { Base::CreateStored(visitor) } -> std::same_as<std::unique_ptr<Base>>;
 };
 
 namespace detail {
@@ -95,6 +108,17 @@ template <class T>
 struct IsUniquePtr : std::false_type {};
 template <class T>
 struct IsUniquePtr<std::unique_ptr<T>> : std::true_type {};
+
+// A std::unique_ptr whose root creates the class of a stored value itself.
+template <class T>
+struct IsCreatingStoredPtr : std::false_type {};
+template <class T>
+struct IsCreatingStoredPtr<std::unique_ptr<T>> : std::bool_constant<CreatesStored<T>> {};
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
 
 template <class T>
 inline constexpr bool kAlwaysFalse = false;
@@ -390,6 +414,29 @@ void FieldVisitor::Read(const Json& stored, T& value) {
             dictionary.TryAdd(it.key(), std::move(element));
         }
         if (!m_failed) value = std::move(dictionary);
+    } else if constexpr (detail::IsOptional<T>::value) {
+        if (stored.is_null()) {
+            value.reset();
+            return;
+        }
+        typename T::value_type held{};
+        Read(stored, held);
+        if (!m_failed) value = std::move(held);
+    } else if constexpr (detail::IsCreatingStoredPtr<T>::value) {
+        using Base = typename T::element_type;
+        static_assert(std::is_polymorphic_v<Base> && StoredFields<Base>,
+                      "a stored polymorphic value has a virtual VisitFields");
+        if (stored.is_null()) {
+            value.reset();
+            return;
+        }
+        if (!ExpectObject(stored)) return;
+        Frame saved = BeginReading(stored);
+        std::unique_ptr<Base> created = Base::CreateStored(*this);
+        if (created == nullptr && !m_failed) Fail("the stored fields name no class");
+        if (!m_failed) created->VisitFields(*this);
+        EndReading(std::move(saved));
+        if (!m_failed) value = std::move(created);
     } else if constexpr (detail::IsUniquePtr<T>::value) {
         using Base = typename T::element_type;
         static_assert(std::is_polymorphic_v<Base> && StoredFields<Base>,
@@ -450,6 +497,18 @@ void FieldVisitor::Write(const T& value, Json& out) {
             const PathToken token(*this, key);
             entries.emplace_back(key, Json());
             Write(element, entries.back().second);
+        }
+    } else if constexpr (detail::IsOptional<T>::value) {
+        if (value.has_value()) {
+            Write(*value, out);
+        } else {
+            out = nullptr;
+        }
+    } else if constexpr (detail::IsCreatingStoredPtr<T>::value) {
+        if (value == nullptr) {
+            out = nullptr;
+        } else {
+            WriteFields(*value, out);
         }
     } else if constexpr (detail::IsUniquePtr<T>::value) {
         using Base = typename T::element_type;
@@ -521,6 +580,23 @@ void FieldVisitor::Copy(const T& from, T& to) {
             dictionary.TryAdd(key, std::move(copied));
         }
         if (!m_failed) to = std::move(dictionary);
+    } else if constexpr (detail::IsOptional<T>::value) {
+        if (!from.has_value()) {
+            to.reset();
+            return;
+        }
+        typename T::value_type copied{};
+        Copy(*from, copied);
+        if (!m_failed) to = std::move(copied);
+    } else if constexpr (detail::IsCreatingStoredPtr<T>::value) {
+        // Such a value may visit fields it makes up while it is stored (the numbers that tell
+        // its class), which a copy field by field cannot point at: it is copied through its
+        // stored form.
+        if (from == nullptr) {
+            to.reset();
+        } else {
+            GiveUpCopy();
+        }
     } else if constexpr (detail::IsUniquePtr<T>::value) {
         using Base = typename T::element_type;
         if (from == nullptr) {

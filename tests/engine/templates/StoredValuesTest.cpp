@@ -144,6 +144,63 @@ TEST_F(TemplatesTest, ALiveCopyKeepsTheOrderAndCopiesTheCellsDeeply) {
     }
 }
 
+// Shapes name their class by a stored kind; optional fields store none as null.
+const char* const kShapes = R"({"objects": [
+  {"name": "Shapes", "components": [{"type": "tests.ShapeHolder", "fields": {
+    "m_Shape": {"kind": 1, "text": null},
+    "m_Shapes": [{"kind": 0, "radius": 2}, {"kind": 1, "text": ""}, {"kind": 1}, null],
+    "m_Limit": null}}]}
+]})";
+
+// What the shapes of kShapes are after a load or a copy.
+void ExpectShapes(const ShapeHolder& holder) {
+    const auto* note = dynamic_cast<const Note*>(holder.m_Shape.get());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text, std::nullopt);
+    ASSERT_EQ(holder.m_Shapes.size(), 4u);
+    const auto* circle = dynamic_cast<const Circle*>(holder.m_Shapes[0].get());
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->radius, 2.0f);
+    const auto* empty = dynamic_cast<const Note*>(holder.m_Shapes[1].get());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text, std::optional<std::string>(""));
+    const auto* absent = dynamic_cast<const Note*>(holder.m_Shapes[2].get());
+    ASSERT_NE(absent, nullptr);
+    EXPECT_EQ(absent->text, std::nullopt) << "an absent field keeps its class's value";
+    EXPECT_EQ(holder.m_Shapes[3], nullptr);
+    EXPECT_EQ(holder.m_Limit, std::nullopt);
+}
+
+TEST_F(TemplatesTest, ValuesThatNameTheirClassThemselvesLoadCopyAndSaveBack) {
+    const Json document = Json::parse(kShapes);
+    auto asset = Load(document);
+    SceneObject* loaded = Instantiate(*asset);
+    ASSERT_NE(loaded, nullptr);
+    ExpectShapes(*loaded->GetComponent<ShapeHolder>());
+
+    SceneObject* copy = Instantiate(*loaded);
+    ASSERT_NE(copy, nullptr);
+    ExpectShapes(*copy->GetComponent<ShapeHolder>());
+
+    const std::optional<Json> saved = engine::SaveTemplate(*loaded);
+    ASSERT_TRUE(saved.has_value());
+    Json expected = FieldsOf(document);
+    expected["m_Shapes"][2]["text"] = nullptr;  // saved with its class's value
+    EXPECT_EQ(FieldsOf(*saved), expected);
+    EXPECT_EQ(log->Count(LogLevel::Warning), 0u);
+}
+
+TEST_F(TemplatesTest, AValueThatNamesNoClassRefusesTheTemplate) {
+    Json document = Json::parse(kShapes);
+    document["objects"][0]["components"][0]["fields"]["m_Shapes"][1] = {{"kind", 5}};
+    auto asset = Load(document);
+    EXPECT_EQ(Instantiate(*asset), nullptr);
+    EXPECT_TRUE(
+        log->Has(LogLevel::Error,
+                 "Form.json: /objects/0/components/0/fields/m_Shapes/1: no shape of kind 5"))
+        << ::testing::PrintToString(log->Texts());
+}
+
 TEST_F(TemplatesTest, ASavedTemplateLeavesOutWhatIsNotSavedAndNamesAssetsByPath) {
     engine::Sprite& logo = resolver->AddSprite("Sprites/logo", {8, 8});
     SceneObject* root = SceneObject::Create("Root");

@@ -22,6 +22,15 @@ void Gauge::VisitFields(engine::FieldVisitor& visitor) {
     if (visitor.isReading() && m_Percent > 100) throw std::out_of_range("percent above 100");
 }
 
+std::unique_ptr<Shape> Shape::CreateStored(engine::FieldVisitor& visitor) {
+    std::int32_t kind = -1;
+    visitor.Field("kind", kind);
+    if (kind == 0) return std::make_unique<Circle>();
+    if (kind == 1) return std::make_unique<Note>();
+    visitor.Fail("no shape of kind " + std::to_string(kind));
+    return nullptr;
+}
+
 Fragile::Fragile() {
     throw std::runtime_error("fragile");
 }
@@ -60,6 +69,7 @@ STG_REGISTER_TYPE(templatestest::Gauge, engine::Component, "tests.Gauge");
 STG_REGISTER_TYPE(templatestest::Fragile, engine::Component, "tests.Fragile");
 STG_REGISTER_TYPE(templatestest::Conditional, engine::Component, "tests.Conditional");
 STG_REGISTER_TYPE(templatestest::Checked, engine::Component, "tests.Checked");
+STG_REGISTER_TYPE(templatestest::ShapeHolder, engine::Component, "tests.ShapeHolder");
 STG_REGISTER_TYPE(templatestest::Cell, void, "tests.Cell");
 STG_REGISTER_TYPE(templatestest::IntCell, templatestest::Cell, "tests.IntCell");
 STG_REGISTER_TYPE(templatestest::TextCell, templatestest::Cell, "tests.TextCell");

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,6 +140,50 @@ public:
     engine::OrderedDictionary<std::string, std::unique_ptr<Cell>> m_DataDic;
     std::vector<engine::Value> m_Values;
     std::vector<bool> m_Flags;
+};
+
+// A hierarchy that names its classes by a stored number ("kind"), not by registered name.
+class Shape {
+public:
+    virtual ~Shape() = default;
+    virtual std::int32_t Kind() const = 0;
+    virtual void VisitFields(engine::FieldVisitor& visitor) {
+        std::int32_t kind = Kind();
+        visitor.Field("kind", kind);
+    }
+    // 0: a Circle, 1: a Note; another kind refuses the stored data.
+    static std::unique_ptr<Shape> CreateStored(engine::FieldVisitor& visitor);
+};
+class Circle : public Shape {
+public:
+    std::int32_t Kind() const override { return 0; }
+    void VisitFields(engine::FieldVisitor& visitor) override {
+        Shape::VisitFields(visitor);
+        visitor.Field("radius", radius);
+    }
+    float radius = 1.0f;
+};
+class Note : public Shape {
+public:
+    std::int32_t Kind() const override { return 1; }
+    void VisitFields(engine::FieldVisitor& visitor) override {
+        Shape::VisitFields(visitor);
+        visitor.Field("text", text);
+    }
+    std::optional<std::string> text;  // none and "" are two values
+};
+
+class ShapeHolder : public engine::Component {
+public:
+    void VisitFields(engine::FieldVisitor& visitor) override {
+        Component::VisitFields(visitor);
+        visitor.Field("m_Shape", m_Shape);
+        visitor.Field("m_Shapes", m_Shapes);
+        visitor.Field("m_Limit", m_Limit);
+    }
+    std::unique_ptr<Shape> m_Shape;
+    std::vector<std::unique_ptr<Shape>> m_Shapes;
+    std::optional<std::int32_t> m_Limit = 3;
 };
 
 // Checks its own value while it is read: a percentage above 100 throws.
