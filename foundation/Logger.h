@@ -26,6 +26,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "foundation/CompositeFormat.h"
 #include "foundation/EnumNames.h"
 
 namespace LumoFramework {
@@ -88,11 +89,6 @@ std::string ValueText(const T& value) {
     }
 }
 
-// Fills the composite placeholders of `format` with `args` (already in text form); none when the
-// format is malformed or names an argument that is not there.
-std::optional<std::string> CompositeFormat(std::string_view format,
-                                           std::span<const std::string> args);
-
 // The format filled with the arguments, or the format itself when there are none or it cannot be
 // filled.
 template <class... A>
@@ -101,8 +97,8 @@ std::string FormatText(std::string_view format, const A&... args) {
         return std::string(format);
     } else {
         const std::string texts[] = {ValueText(args)...};
-        std::optional<std::string> filled = CompositeFormat(format, texts);
-        return filled ? std::move(*filled) : std::string(format);
+        CompositeFormatResult filled = CompositeFormat(format, texts);
+        return filled.ok() ? std::move(filled.text) : std::string(format);
     }
 }
 
