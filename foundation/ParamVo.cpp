@@ -33,13 +33,13 @@ void ParamVo::Put(std::unique_ptr<ParamVo> value) {
     CachePool().Put(std::move(value));
 }
 
-std::optional<engine::Value> ParamVo::Element(std::size_t index) const {
-    if (const auto* list = Data.TryGet<engine::Value::List>()) return ElementOf(*list, index);
-    if (const auto* list = Data.TryGet<std::vector<std::int32_t>>()) return ElementOf(*list, index);
-    if (const auto* list = Data.TryGet<std::vector<std::int64_t>>()) return ElementOf(*list, index);
-    if (const auto* list = Data.TryGet<std::vector<std::string>>()) return ElementOf(*list, index);
+std::optional<engine::Value> ParamElement(const engine::Value& data, std::size_t index) {
+    if (const auto* list = data.TryGet<engine::Value::List>()) return ElementOf(*list, index);
+    if (const auto* list = data.TryGet<std::vector<std::int32_t>>()) return ElementOf(*list, index);
+    if (const auto* list = data.TryGet<std::vector<std::int64_t>>()) return ElementOf(*list, index);
+    if (const auto* list = data.TryGet<std::vector<std::string>>()) return ElementOf(*list, index);
     if (index != 0) return std::nullopt;
-    return Data;
+    return data;
 }
 
 }  // namespace LumoFramework

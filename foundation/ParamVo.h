@@ -74,6 +74,61 @@ inline constexpr bool kReadsNoneAsEmpty =
 
 }  // namespace detail
 
+// The element at `index` of `data` when it is a list, or `data` itself at index 0; none past the
+// end.
+std::optional<engine::Value> ParamElement(const engine::Value& data, std::size_t index);
+
+// Reads the parameter at `index` of `data` (a list, or a single value) as a T by the rules above;
+// `read` holds the value on Success. The UI binding's event parameter holder reads the same way.
+template <class T>
+requires detail::ParamType<T> ParamGetResult ReadParam(const engine::Value& data,
+                                                       std::int32_t index, std::optional<T>& read) {
+    if (data.isNone()) return ParamGetResult::DataIsNull;
+    if (index < 0) return ParamGetResult::IndexIsLess;
+    std::optional<engine::Value> element = ParamElement(data, static_cast<std::size_t>(index));
+    if (!element) return ParamGetResult::IndexIsOut;
+    const engine::Value& input = *element;
+    if constexpr (TypeExt::IsNumericType<T>()) {
+        if (const std::string* text = input.TryGet<std::string>()) {
+            T number{};
+            if (!StrConv::ToNumber(*text, number)) return ParamGetResult::ParseErr;
+            read = number;
+            return ParamGetResult::Success;
+        }
+    }
+    if constexpr (std::is_same_v<T, engine::Value>) {
+        read = input;
+        return ParamGetResult::Success;
+    } else {
+        if (input.isNone()) {
+            if constexpr (detail::kReadsNoneAsEmpty<T>) {
+                read = T{};
+                return ParamGetResult::Success;
+            } else {
+                return ParamGetResult::ParseErr;
+            }
+        }
+        if constexpr (detail::kIsEngineObjectPointer<T>) {
+            const auto* ref = input.TryGet<engine::Ref<engine::Object>>();
+            if (ref == nullptr) return ParamGetResult::ParseErr;
+            // A reference to an object that is gone reads as none, like a destroyed object.
+            if (ref->Get() == nullptr) {
+                read = nullptr;
+                return ParamGetResult::Success;
+            }
+            auto* typed = input.GetObject<std::remove_cv_t<std::remove_pointer_t<T>>>();
+            if (typed == nullptr) return ParamGetResult::ParseErr;
+            read = typed;
+            return ParamGetResult::Success;
+        } else {
+            const T* held = input.TryGet<T>();
+            if (held == nullptr) return ParamGetResult::ParseErr;
+            read = *held;
+            return ParamGetResult::Success;
+        }
+    }
+}
+
 class ParamVo {
 public:
     // The held value: none, a single value, or a list of values.
@@ -97,7 +152,7 @@ public:
                                                      std::type_identity_t<T> defaultValue = T{})
     const {
         std::optional<T> read;
-        const ParamGetResult code = Read(index, read);
+        const ParamGetResult code = ReadParam(Data, index, read);
         result = code == ParamGetResult::Success ? std::move(*read) : std::move(defaultValue);
         return code;
     }
@@ -110,62 +165,6 @@ public:
         T result{};
         Get(result, index, std::move(defaultValue));
         return result;
-    }
-
-private:
-    template <class T>
-    ParamGetResult Read(std::int32_t index, std::optional<T>& read) const {
-        if (Data.isNone()) return ParamGetResult::DataIsNull;
-        if (index < 0) return ParamGetResult::IndexIsLess;
-        std::optional<engine::Value> element = Element(static_cast<std::size_t>(index));
-        if (!element) return ParamGetResult::IndexIsOut;
-        return Convert(*element, read);
-    }
-
-    // The element at `index` of a list, or Data itself at index 0; none past the end.
-    std::optional<engine::Value> Element(std::size_t index) const;
-
-    template <class T>
-    static ParamGetResult Convert(const engine::Value& input, std::optional<T>& read) {
-        if constexpr (TypeExt::IsNumericType<T>()) {
-            if (const std::string* text = input.TryGet<std::string>()) {
-                T number{};
-                if (!StrConv::ToNumber(*text, number)) return ParamGetResult::ParseErr;
-                read = number;
-                return ParamGetResult::Success;
-            }
-        }
-        if constexpr (std::is_same_v<T, engine::Value>) {
-            read = input;
-            return ParamGetResult::Success;
-        } else {
-            if (input.isNone()) {
-                if constexpr (detail::kReadsNoneAsEmpty<T>) {
-                    read = T{};
-                    return ParamGetResult::Success;
-                } else {
-                    return ParamGetResult::ParseErr;
-                }
-            }
-            if constexpr (detail::kIsEngineObjectPointer<T>) {
-                const auto* ref = input.TryGet<engine::Ref<engine::Object>>();
-                if (ref == nullptr) return ParamGetResult::ParseErr;
-                // A reference to an object that is gone reads as none, like a destroyed object.
-                if (ref->Get() == nullptr) {
-                    read = nullptr;
-                    return ParamGetResult::Success;
-                }
-                auto* typed = input.GetObject<std::remove_cv_t<std::remove_pointer_t<T>>>();
-                if (typed == nullptr) return ParamGetResult::ParseErr;
-                read = typed;
-                return ParamGetResult::Success;
-            } else {
-                const T* held = input.TryGet<T>();
-                if (held == nullptr) return ParamGetResult::ParseErr;
-                read = *held;
-                return ParamGetResult::Success;
-            }
-        }
     }
 };
 
