@@ -10,15 +10,6 @@ namespace {
 // Normalisation below this length gives the zero vector, as the engine does.
 constexpr float kNormalizeEpsilon = 1e-5f;
 
-// The engine's float hash: the bit pattern, with both zeros alike and every NaN alike.
-std::int32_t FloatHash(float f) {
-    auto bits = std::bit_cast<std::int32_t>(f);
-    const auto magnitude = bits & 0x7FFFFFFF;
-    if (magnitude == 0) return 0;
-    if (magnitude > 0x7F800000) return 0x7F800000;
-    return bits;
-}
-
 std::int32_t HashOf4(float a, float b, float c, float d) {
     return FloatHash(a) ^ (FloatHash(b) << 2) ^ (FloatHash(c) >> 2) ^ (FloatHash(d) >> 1);
 }
@@ -54,6 +45,14 @@ V NormalizedOrZero(const V& v) {
 }
 
 }  // namespace
+
+std::int32_t FloatHash(float f) {
+    auto bits = std::bit_cast<std::int32_t>(f);
+    const auto magnitude = bits & 0x7FFFFFFF;
+    if (magnitude == 0) return 0;
+    if (magnitude > 0x7F800000) return 0x7F800000;
+    return bits;
+}
 
 // --- vectors -----------------------------------------------------------------------------------
 

@@ -27,6 +27,10 @@ namespace engine {
 // Squared distance below which two vectors or colours compare equal.
 inline constexpr float kEqualityEpsilonSq = 9.99999944e-11f;
 
+// The engine's hash of a float, which its vectors and colours combine: the bit pattern, with both
+// zeros alike and every NaN alike.
+std::int32_t FloatHash(float f);
+
 // ---------------------------------------------------------------------------------------------
 // Scalar helpers
 // ---------------------------------------------------------------------------------------------
