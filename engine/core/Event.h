@@ -132,10 +132,11 @@ public:
         RaiseScope scope(*this);
         // Entries are neither moved nor freed while a raise is under way (additions wait in
         // `added`, removals only mark), so the bound and the references stay valid.
-        const std::size_t end = entries.size();
-        for (std::size_t i = 0; i < end; ++i) {
-            const Entry& entry = entries[i];
-            if (entry.live && entry.listener) call(entry.listener);
+        // (Read once: the listeners called cannot move them.)
+        const Entry* const first = entries.data();
+        const Entry* const end = first + entries.size();
+        for (const Entry* entry = first; entry != end; ++entry) {
+            if (entry->live && entry->listener) call(entry->listener);
         }
     }
 
@@ -163,12 +164,7 @@ private:
         ListenerList& list;
         explicit RaiseScope(ListenerList& l) : list(l) { ++list.raising; }
         ~RaiseScope() {
-            if (--list.raising > 0) return;
-            if (list.orphaned) {
-                delete &list;
-            } else if (list.deferred) {
-                list.Settle();
-            }
+            if (--list.raising == 0 && (list.orphaned || list.deferred)) list.Finish();
         }
         RaiseScope(const RaiseScope&) = delete;
         RaiseScope& operator=(const RaiseScope&) = delete;
@@ -211,6 +207,15 @@ private:
     void Renumber(const std::vector<Entry>& list, std::size_t from, std::uint32_t flag) {
         for (std::size_t i = from; i < list.size(); ++i) {
             if (list[i].live) slots[list[i].slot].position = static_cast<std::uint32_t>(i) | flag;
+        }
+    }
+
+    // After the last raise under way, when it left work: frees an orphaned list, or settles.
+    [[gnu::noinline]] void Finish() {
+        if (orphaned) {
+            delete this;
+        } else {
+            Settle();
         }
     }
 
