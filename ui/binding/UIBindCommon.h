@@ -49,17 +49,6 @@ void LogListenerError(std::exception_ptr error);
 // The handler of raises that go on after a handler's exception: logs it as above.
 const std::function<void(std::exception_ptr)>& LogAndContinue();
 
-// Runs `raise`; a listener's exception is logged and then thrown on to the writer.
-template <class Raise>
-void RaiseLoggingAndRethrowing(Raise&& raise) {
-    try {
-        raise();
-    } catch (...) {
-        LogListenerError(std::current_exception());
-        throw;
-    }
-}
-
 // The composite format of the framework's messages ("{0}" ... filled with the arguments' text).
 template <class... A>
 std::string Format(std::string_view format, const A&... args) {

@@ -14,6 +14,10 @@ void UIDataValue::VisitFields(engine::FieldVisitor& visitor) {
     visitor.Field("type", type);
 }
 
+void UIDataValue::RaiseUntypedListed() {
+    m_OnValueChangAction.Raise();
+}
+
 std::unique_ptr<UIDataValue> UIDataValue::CreateStored(engine::FieldVisitor& visitor) {
     // No type is stored as this number: it marks a missing "type".
     constexpr auto kMissing = static_cast<EUIBindDataType>(-1);

@@ -30,7 +30,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -125,7 +127,12 @@ public:
         m_OnValueChangAction.Remove(action);
     }
     void InvokeValueChangAction() {
-        detail::RaiseLoggingAndRethrowing([this] { m_OnValueChangAction.Raise(); });
+        try {
+            RaiseUntyped();
+        } catch (...) {
+            detail::LogListenerError(std::current_exception());
+            throw;
+        }
     }
     std::size_t ValueChangActionCount() const { return m_OnValueChangAction.Count(); }
 
@@ -138,6 +145,14 @@ public:
 
 protected:
     UIDataValue() = default;
+    // Runs the untyped listeners; their exception propagates unlogged. The walk is out of line,
+    // so that a write stays small enough to be inlined where it is made.
+    void RaiseUntyped() {
+        if (m_OnValueChangAction.Count() > 0) RaiseUntypedListed();
+    }
+
+private:
+    void RaiseUntypedListed();
 
 private:
     engine::Event<void()> m_OnValueChangAction;
@@ -178,7 +193,12 @@ public:
         m_OnValueChangeAction.Remove(action);
     }
     void InvokeValueChangAction(ParamPass<T> newValue, ParamPass<T> oldValue) {
-        detail::RaiseLoggingAndRethrowing([&] { m_OnValueChangeAction.Raise(newValue, oldValue); });
+        try {
+            m_OnValueChangeAction.Raise(newValue, oldValue);
+        } catch (...) {
+            detail::LogListenerError(std::current_exception());
+            throw;
+        }
     }
     std::size_t ValueChangeActionCount() const { return m_OnValueChangeAction.Count(); }
     using UIDataValue::AddValueChangeAction;
@@ -187,18 +207,7 @@ public:
 
     // Stores `value` by the rules at the top of this file; whether it stored.
     bool SetValue(ParamPass<T> value, bool force = false, bool notify = true) {
-        if (!force && EqualsValue(value)) return false;
-        if (!notify) {
-            SetValueFrom(value);
-            InvokeValueChangAction();
-            return true;
-        }
-        // The value before, as it was: a list cell's typed listeners see the old elements.
-        const T old = m_Value;
-        SetValueFrom(value);
-        InvokeValueChangAction();
-        InvokeValueChangAction(value, old);
-        return true;
+        return Store(*this, value, force, notify);
     }
 
     // SetValue with the value of `dataValue`; false (logged) when it is none or a cell of another
@@ -226,6 +235,25 @@ protected:
     UIDataValueBase() = default;
     explicit UIDataValueBase(T initial) : m_Value(std::move(initial)) {}
 
+    // SetValue's steps on a cell of class Self; a final class's EqualsValue and SetValueFrom are
+    // then called directly (this is the path of every write).
+    template <class Self>
+    static bool Store(Self& self, ParamPass<T> value, bool force, bool notify) {
+        if (!force && self.EqualsValue(value)) return false;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            const T old = self.m_Value;
+            self.SetValueFrom(value);
+            self.RaiseChanged(value, notify ? &old : nullptr);
+        } else {
+            // The value before, as it was: a list cell's typed listeners see the old elements.
+            std::optional<T> old;
+            if (notify) old.emplace(self.m_Value);
+            self.SetValueFrom(value);
+            self.RaiseChanged(value, old ? &*old : nullptr);
+        }
+        return true;
+    }
+
     // Stores the value (plain assignment; a list keeps its storage).
     virtual void SetValueFrom(ParamPass<T> value) { m_Value = value; }
     // Whether the stored value equals `value` under the cell's rule.
@@ -234,6 +262,19 @@ protected:
     T m_Value{};
 
 private:
+    // The untyped listeners, then the typed ones when there is an old value to tell; one
+    // exception handler for both. Inlined into the write: a call here costs a third of a write
+    // with a few listeners (bench/ui_binding_bench).
+    [[gnu::always_inline]] void RaiseChanged(ParamPass<T> value, const T* old) {
+        try {
+            RaiseUntyped();
+            if (old != nullptr) m_OnValueChangeAction.Raise(value, *old);
+        } catch (...) {
+            detail::LogListenerError(std::current_exception());
+            throw;
+        }
+    }
+
     engine::Event<void(ParamPass<T>, ParamPass<T>)> m_OnValueChangeAction;
 };
 

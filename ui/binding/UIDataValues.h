@@ -186,6 +186,11 @@ class UIDataValueCell final : public UIDataValueBase<T> {
 public:
     UIDataValueCell() : UIDataValueBase<T>(Rules::Initial()) {}
 
+    // The base's SetValue with this class's own steps called directly.
+    bool SetValue(ParamPass<T> value, bool force = false, bool notify = true) {
+        return UIDataValueBase<T>::Store(*this, value, force, notify);
+    }
+
     EUIBindDataType UIBindDataType() const override { return Rules::kType; }
 
     using UIDataValueBase<T>::Equals;
@@ -218,6 +223,7 @@ public:
     }
 
 protected:
+    friend class UIDataValueBase<T>;
     bool EqualsValue(ParamPass<T> value) const override {
         return Rules::Equal(this->m_Value, value);
     }
