@@ -109,12 +109,6 @@ struct IsUniquePtr : std::false_type {};
 template <class T>
 struct IsUniquePtr<std::unique_ptr<T>> : std::true_type {};
 
-// A std::unique_ptr whose root creates the class of a stored value itself.
-template <class T>
-struct IsCreatingStoredPtr : std::false_type {};
-template <class T>
-struct IsCreatingStoredPtr<std::unique_ptr<T>> : std::bool_constant<CreatesStored<T>> {};
-
 template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
@@ -255,6 +249,18 @@ private:
         Frame saved = BeginReading(stored);
         target.VisitFields(*this);
         EndReading(std::move(saved));
+    }
+    // A value whose root creates its class from the stored fields (CreatesStored), then reads
+    // the rest of them.
+    template <class Base>
+    void ReadSelfNamed(const Json& stored, std::unique_ptr<Base>& value) {
+        if (!ExpectObject(stored)) return;
+        Frame saved = BeginReading(stored);
+        std::unique_ptr<Base> created = Base::CreateStored(*this);
+        if (created == nullptr && !m_failed) Fail("the stored fields name no class");
+        if (!m_failed) created->VisitFields(*this);
+        EndReading(std::move(saved));
+        if (!m_failed) value = std::move(created);
     }
     Frame BeginReading(const Json& stored);
     void EndReading(Frame saved);
@@ -422,21 +428,6 @@ void FieldVisitor::Read(const Json& stored, T& value) {
         typename T::value_type held{};
         Read(stored, held);
         if (!m_failed) value = std::move(held);
-    } else if constexpr (detail::IsCreatingStoredPtr<T>::value) {
-        using Base = typename T::element_type;
-        static_assert(std::is_polymorphic_v<Base> && StoredFields<Base>,
-                      "a stored polymorphic value has a virtual VisitFields");
-        if (stored.is_null()) {
-            value.reset();
-            return;
-        }
-        if (!ExpectObject(stored)) return;
-        Frame saved = BeginReading(stored);
-        std::unique_ptr<Base> created = Base::CreateStored(*this);
-        if (created == nullptr && !m_failed) Fail("the stored fields name no class");
-        if (!m_failed) created->VisitFields(*this);
-        EndReading(std::move(saved));
-        if (!m_failed) value = std::move(created);
     } else if constexpr (detail::IsUniquePtr<T>::value) {
         using Base = typename T::element_type;
         static_assert(std::is_polymorphic_v<Base> && StoredFields<Base>,
@@ -445,16 +436,22 @@ void FieldVisitor::Read(const Json& stored, T& value) {
             value.reset();
             return;
         }
-        const Json* fields = nullptr;
-        const TypeInfo* type = ReadStoredClass(stored, typeid(Base), fields);
-        if (type == nullptr) return;
-        std::unique_ptr<Base> created = type->CreateAs<Base>();
-        if (created == nullptr) return Fail("\"" + type->qualifiedName() + "\" was not created");
-        if (fields != nullptr) {
-            const PathToken token(*this, "fields");
-            ReadFields(*fields, *created);
+        if constexpr (CreatesStored<Base>) {
+            ReadSelfNamed(stored, value);
+        } else {
+            const Json* fields = nullptr;
+            const TypeInfo* type = ReadStoredClass(stored, typeid(Base), fields);
+            if (type == nullptr) return;
+            std::unique_ptr<Base> created = type->CreateAs<Base>();
+            if (created == nullptr) {
+                return Fail("\"" + type->qualifiedName() + "\" was not created");
+            }
+            if (fields != nullptr) {
+                const PathToken token(*this, "fields");
+                ReadFields(*fields, *created);
+            }
+            if (!m_failed) value = std::move(created);
         }
-        if (!m_failed) value = std::move(created);
     } else if constexpr (StoredFields<T>) {
         if (ExpectObject(stored)) ReadFields(stored, value);
     } else {
@@ -504,28 +501,24 @@ void FieldVisitor::Write(const T& value, Json& out) {
         } else {
             out = nullptr;
         }
-    } else if constexpr (detail::IsCreatingStoredPtr<T>::value) {
-        if (value == nullptr) {
-            out = nullptr;
-        } else {
-            WriteFields(*value, out);
-        }
     } else if constexpr (detail::IsUniquePtr<T>::value) {
         using Base = typename T::element_type;
         static_assert(std::is_polymorphic_v<Base> && StoredFields<Base>,
                       "a stored polymorphic value has a virtual VisitFields");
         if (value == nullptr) {
             out = nullptr;
-            return;
+        } else if constexpr (CreatesStored<Base>) {
+            WriteFields(*value, out);  // its fields tell its class
+        } else {
+            const TypeInfo* type = StoredClassOf(typeid(*value));
+            if (type == nullptr) return;
+            out = Json::object();
+            out["type"] = type->qualifiedName();
+            const PathToken token(*this, "fields");
+            Json fields;
+            WriteFields(*value, fields);
+            if (!fields.empty()) out["fields"] = std::move(fields);
         }
-        const TypeInfo* type = StoredClassOf(typeid(*value));
-        if (type == nullptr) return;
-        out = Json::object();
-        out["type"] = type->qualifiedName();
-        const PathToken token(*this, "fields");
-        Json fields;
-        WriteFields(*value, fields);
-        if (!fields.empty()) out["fields"] = std::move(fields);
     } else if constexpr (StoredFields<T>) {
         WriteFields(value, out);
     } else {
