@@ -581,29 +581,27 @@ void FieldVisitor::Copy(const T& from, T& to) {
         typename T::value_type copied{};
         Copy(*from, copied);
         if (!m_failed) to = std::move(copied);
-    } else if constexpr (detail::IsCreatingStoredPtr<T>::value) {
-        // Such a value may visit fields it makes up while it is stored (the numbers that tell
-        // its class), which a copy field by field cannot point at: it is copied through its
-        // stored form.
-        if (from == nullptr) {
-            to.reset();
-        } else {
-            GiveUpCopy();
-        }
     } else if constexpr (detail::IsUniquePtr<T>::value) {
         using Base = typename T::element_type;
         if (from == nullptr) {
             to.reset();
             return;
         }
-        const TypeInfo* type = CopiedClass(typeid(*from), typeid(Base));
-        if (type == nullptr) return;
-        std::unique_ptr<Base> created = type->CreateAs<Base>();
-        if (created == nullptr) return GiveUpCopy();
-        const CopyDepth depth(*this);  // "fields"
-        if (!depth.within) return;
-        CopyFields(*from, *created, /*always=*/false);
-        if (!m_failed) to = std::move(created);
+        if constexpr (CreatesStored<Base>) {
+            // Such a value may visit fields it makes up while it is stored (the numbers that tell
+            // its class), which a copy field by field cannot point at: it is copied through its
+            // stored form.
+            GiveUpCopy();
+        } else {
+            const TypeInfo* type = CopiedClass(typeid(*from), typeid(Base));
+            if (type == nullptr) return;
+            std::unique_ptr<Base> created = type->CreateAs<Base>();
+            if (created == nullptr) return GiveUpCopy();
+            const CopyDepth depth(*this);  // "fields"
+            if (!depth.within) return;
+            CopyFields(*from, *created, /*always=*/false);
+            if (!m_failed) to = std::move(created);
+        }
     } else if constexpr (StoredFields<T>) {
         CopyFields(from, to, /*always=*/true);
     } else {
