@@ -1,5 +1,5 @@
 #pragma once
-// A log capture per test and what the binding tests read from it.
+// The shared fresh-player fixture with a log capture, and what the binding tests read from it.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "tests/support/PlayerTest.h"
 
 namespace bindingtest {
 
-class BindingTest : public ::testing::Test {
+class BindingTest : public stg_test::PlayerTest {
 protected:
     // The texts logged at `level`, oldest first.
     std::vector<std::string> LinesAt(engine::LogLevel level) const {

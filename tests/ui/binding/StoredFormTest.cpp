@@ -9,7 +9,6 @@
 
 #include "BindingTestSupport.h"
 #include "engine/core/Component.h"
-#include "engine/core/Player.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/templates/Instantiate.h"
@@ -75,7 +74,6 @@ protected:
         return engine::TemplateAsset::FromJson(document, "Panel", {}, "Panel.json");
     }
 
-    engine::Player player;
     // A game's event class, as a hot-loaded module registers it.
     std::optional<UIEventClassRegistration<double, engine::Vector2>> aim{std::in_place};
 };
