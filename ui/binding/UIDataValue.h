@@ -154,7 +154,6 @@ protected:
 private:
     void RaiseUntypedListed();
 
-private:
     engine::Event<void()> m_OnValueChangAction;
 };
 
