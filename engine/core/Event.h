@@ -20,7 +20,10 @@
 // - a listener removed during a raise is not called later in that raise. Its callable lives on
 //   until the raise ends, so a listener that removes itself may still use what it captured;
 // - a listener added during a raise is first called by a raise that starts after every raise
-//   under way has ended (a raise nested inside a listener does not call it either);
+//   under way has ended (a raise nested inside a listener does not call it either). The
+//   `...ReachingAdded` raises walk the list as a linked list whose walk takes each listener's
+//   successor before calling it: they reach the listeners added during the raise too, except
+//   those added while the listener that was last when its call began was running;
 // - a raise calls the listeners where they are listed: it copies no delegate.
 // `Raise` lets a listener's exception propagate to its caller and calls no further listeners;
 // `RaiseCatching` hands each exception to an error handler and goes on with the next listener.
@@ -30,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -60,11 +64,15 @@ public:
 
     ListenerSlot Insert(DelegateType&& listener) {
         const std::uint32_t index = AcquireSlot();
-        const bool later = raising > 0;
-        std::vector<Entry>& into = later ? added : entries;
-        slots[index].position = static_cast<std::uint32_t>(into.size()) | (later ? kAdded : 0u);
-        into.emplace_back(std::move(listener), index);
-        deferred = deferred || later;
+        if (raising > 0) {
+            if (!added) added = std::make_unique<std::deque<Entry>>();
+            slots[index].position = static_cast<std::uint32_t>(added->size()) | kAdded;
+            added->emplace_back(std::move(listener), index);
+            deferred = true;
+        } else {
+            slots[index].position = static_cast<std::uint32_t>(entries.size());
+            entries.emplace_back(std::move(listener), index);
+        }
         ++count;
         return {index, slots[index].generation};
     }
@@ -76,8 +84,8 @@ public:
                 return true;
             }
         }
-        for (std::size_t i = 0; i < added.size(); ++i) {
-            if (added[i].listener == listener) {
+        for (std::size_t i = 0; added && i < added->size(); ++i) {
+            if ((*added)[i].live && (*added)[i].listener == listener) {
                 RemoveAt(i, true);
                 return true;
             }
@@ -101,20 +109,22 @@ public:
     const DelegateType* Find(ListenerSlot slot) const {
         if (!HasSlot(slot)) return nullptr;
         const std::uint32_t position = slots[slot.index].position;
-        const std::vector<Entry>& from = (position & kAdded) != 0 ? added : entries;
-        return &from[position & ~kAdded].listener;
+        return &At(position & ~kAdded, (position & kAdded) != 0).listener;
     }
 
     void ClearAll() {
         for (Entry& e : entries) {
             if (e.live) Unlist(e);
         }
-        for (Entry& e : added) ReleaseSlot(e.slot);
-        added.clear();
         if (raising > 0) {
+            if (added) {
+                for (Entry& e : *added) {
+                    if (e.live) Unlist(e);
+                }
+            }
             deferred = true;
         } else {
-            entries.clear();
+            entries.clear();  // nothing waits in `added` outside a raise
         }
         count = 0;
     }
@@ -140,6 +150,31 @@ public:
         }
     }
 
+    // Calls `call(listener)` for every listener in order, those added during the raise included,
+    // taking each listener's successor before calling it: the walk ends after a listener that
+    // had none when its call began. A successor removed meanwhile is passed over.
+    template <class Call>
+    void WalkReachingAdded(Call&& call) {
+        RaiseScope scope(*this);
+        // Entries stay where they are while a raise is under way (`added` is a deque: additions
+        // do not move the entry being called), and `entries` keeps its size.
+        const Entry* const first = entries.data();
+        const Entry* const end = first + entries.size();
+        for (const Entry* entry = first; entry != end; ++entry) {
+            if (!entry->live) continue;
+            const bool last = !((entry + 1 != end && entry[1].live) || ListedAfter(entry + 1, end));
+            if (entry->listener) call(entry->listener);
+            if (last) return;
+        }
+        for (std::size_t i = 0; added && i < added->size(); ++i) {
+            const Entry& entry = (*added)[i];
+            if (!entry.live) continue;
+            const bool last = !AddedListedFrom(i + 1);
+            if (entry.listener) call(entry.listener);
+            if (last) return;
+        }
+    }
+
     ListHandle self;
     std::size_t count = 0;  // listeners listed
     int raising = 0;        // raises under way (nested ones included)
@@ -159,6 +194,24 @@ private:
         std::uint32_t position = 0;    // its index in `entries`, or in `added` with kAdded
     };
     static constexpr std::uint32_t kAdded = 1u << 31;
+
+    Entry& At(std::size_t i, bool inAdded) { return inAdded ? (*added)[i] : entries[i]; }
+    const Entry& At(std::size_t i, bool inAdded) const {
+        return inAdded ? (*added)[i] : entries[i];
+    }
+    // Whether a listed entry follows in `entries` from `from` on, or in `added`.
+    [[gnu::noinline]] bool ListedAfter(const Entry* from, const Entry* end) const {
+        for (; from != end; ++from) {
+            if (from->live) return true;
+        }
+        return AddedListedFrom(0);
+    }
+    bool AddedListedFrom(std::size_t i) const {
+        for (; added && i < added->size(); ++i) {
+            if ((*added)[i].live) return true;
+        }
+        return false;
+    }
 
     struct RaiseScope {
         ListenerList& list;
@@ -191,22 +244,23 @@ private:
         e.live = false;
     }
 
+    // During a raise an entry is only marked: the walk may be calling it or may pass it next.
+    // Outside a raise every listener is in `entries`.
     void RemoveAt(std::size_t i, bool inAdded) {
         --count;
-        if (!inAdded && raising > 0) {
-            Unlist(entries[i]);
+        if (raising > 0) {
+            Unlist(At(i, inAdded));
             deferred = true;
             return;
         }
-        std::vector<Entry>& from = inAdded ? added : entries;
-        ReleaseSlot(from[i].slot);
-        from.erase(from.begin() + static_cast<std::ptrdiff_t>(i));
-        Renumber(from, i, inAdded ? kAdded : 0u);
+        ReleaseSlot(entries[i].slot);
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+        Renumber(i);
     }
 
-    void Renumber(const std::vector<Entry>& list, std::size_t from, std::uint32_t flag) {
-        for (std::size_t i = from; i < list.size(); ++i) {
-            if (list[i].live) slots[list[i].slot].position = static_cast<std::uint32_t>(i) | flag;
+    void Renumber(std::size_t from) {
+        for (std::size_t i = from; i < entries.size(); ++i) {
+            if (entries[i].live) slots[entries[i].slot].position = static_cast<std::uint32_t>(i);
         }
     }
 
@@ -223,14 +277,19 @@ private:
     // added.
     void Settle() {
         std::erase_if(entries, [](const Entry& e) { return !e.live; });
-        for (Entry& e : added) entries.push_back(std::move(e));
-        added.clear();
-        Renumber(entries, 0, 0u);
+        if (added) {
+            for (Entry& e : *added) {
+                if (e.live) entries.push_back(std::move(e));
+            }
+            added->clear();
+        }
+        Renumber(0);
         deferred = false;
     }
 
     std::vector<Entry> entries;  // in call order
-    std::vector<Entry> added;    // added during a raise, in order
+    // Added during a raise, in order; made by the first such addition.
+    std::unique_ptr<std::deque<Entry>> added;
     std::vector<SlotRecord> slots;
     std::vector<std::uint32_t> freeSlots;
     bool deferred = false;  // a raise under way left removals or additions for its end
@@ -360,19 +419,35 @@ public:
     // Calls every listener in order; each exception goes to `onError` (to the log when it is
     // empty) and the raise goes on.
     void RaiseCatching(const ErrorHandler& onError, Args... args) {
+        Catching<false>(onError, args...);
+    }
+
+    // As RaiseCatching, and the listeners added during the raise are called too, after the
+    // others, unless the listener that added one was the last listed when its call began.
+    void RaiseCatchingReachingAdded(const ErrorHandler& onError, Args... args) {
+        Catching<true>(onError, args...);
+    }
+
+private:
+    template <bool kReachingAdded>
+    void Catching(const ErrorHandler& onError, Args&... args) {
         auto* list = this->list();
         if (list == nullptr) return;
         const ErrorHandler& handler = onError ? onError : DefaultHandler();
-        list->Walk([&](const typename Event::DelegateType& listener) {
+        auto call = [&](const typename Event::DelegateType& listener) {
             try {
                 listener(args...);
             } catch (...) {
                 handler(std::current_exception());
             }
-        });
+        };
+        if constexpr (kReachingAdded) {
+            list->WalkReachingAdded(call);
+        } else {
+            list->Walk(call);
+        }
     }
 
-private:
     static const ErrorHandler& DefaultHandler() {
         static const ErrorHandler handler = LogListenerException;
         return handler;

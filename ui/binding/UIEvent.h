@@ -13,8 +13,10 @@
 // Handlers: the same handler added twice runs twice (each Add is its own subscription); an empty
 // handler is listed with an error line and skipped by Invoke. A handler's exception is logged
 // with its text and the walk goes on with the next handler. While Invoke runs, a handler may
-// remove itself or others (removed ones are not called later in that walk), add handlers (first
-// called by the next Invoke), clear the event or destroy it.
+// remove itself or others (removed ones are not called later in that walk), clear the event or
+// destroy it, and add handlers: the walk takes each handler's successor before calling it, so an
+// added handler runs in the same walk unless the handler that added it was then the last one
+// (that one is first called by the next Invoke).
 //
 // Handles: Add returns a small handle that names its subscription by slot and generation (an
 // engine::Connection), never by pointer. Once the subscription has ended (Remove, Dispose, Clear,
@@ -168,7 +170,7 @@ public:
             return;
         }
         // Nothing of this event is touched after the raise: a handler may have destroyed it.
-        m_UIEventDelegates.RaiseCatching(detail::LogAndContinue(), args...);
+        m_UIEventDelegates.RaiseCatchingReachingAdded(detail::LogAndContinue(), args...);
     }
 
     bool Clear() override {

@@ -203,6 +203,104 @@ INSTANTIATE_TEST_SUITE_P(
                    {1},
                    {4}}));
 
+// The raise that reaches listeners added during it: what listener 1 (of 1, 2, 3) does during the
+// first raise, and the calls of two raises.
+struct ReachingCase {
+    const char* name;
+    std::function<void(Event<void()>&, std::vector<Connection>&, std::vector<int>&)> change;
+    std::vector<int> firstRaise;
+    std::vector<int> secondRaise;
+};
+
+TEST(Event, RaiseReachingAddedCallsWhatIsAddedBeforeTheLastListener) {
+    auto add = [](Event<void()>& ev, std::vector<Connection>& conns, std::vector<int>& calls,
+                  int n) { conns.push_back(ev.Append([&calls, n] { calls.push_back(n); })); };
+    const std::vector<ReachingCase> cases = {
+        {"add",
+         [&](auto& ev, auto& conns, auto& calls) { add(ev, conns, calls, 4); },
+         {1, 2, 3, 4},
+         {1, 2, 3, 4}},
+        {"add, then remove the added one",
+         [&](auto& ev, auto& conns, auto& calls) {
+             add(ev, conns, calls, 4);
+             conns.back().Disconnect();
+         },
+         {1, 2, 3},
+         {1, 2, 3}},
+        {"remove the rest, then add: the walk passes the removed ones",
+         [&](auto& ev, auto& conns, auto& calls) {
+             conns[1].Disconnect();
+             conns[2].Disconnect();
+             add(ev, conns, calls, 4);
+         },
+         {1, 4},
+         {1, 4}},
+        {"clear, then add",
+         [&](auto& ev, auto& conns, auto& calls) {
+             ev.Clear();
+             add(ev, conns, calls, 4);
+         },
+         {1, 4},
+         {4}},
+        {"add, then raise again inside: the nested raise reaches it too",
+         [&](auto& ev, auto& conns, auto& calls) {
+             add(ev, conns, calls, 4);
+             ev.RaiseCatchingReachingAdded(nullptr);
+         },
+         {1, 1, 2, 3, 4, 2, 3, 4},
+         {1, 2, 3, 4}},
+        {"add one that adds on every call: its addition waits while it is the last",
+         [&](auto& ev, auto& conns, auto& calls) {
+             conns.push_back(ev.Append([&ev, &conns, &calls, add] {
+                 calls.push_back(4);
+                 add(ev, conns, calls, 5);
+             }));
+         },
+         {1, 2, 3, 4},
+         {1, 2, 3, 4, 5, 5}},
+    };
+    for (const ReachingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Event<void()> event;
+        std::vector<Connection> connections;
+        std::vector<int> calls;
+        bool changed = false;
+        connections.push_back(event.Append([&] {
+            calls.push_back(1);
+            if (!changed) {
+                changed = true;
+                c.change(event, connections, calls);
+            }
+        }));
+        add(event, connections, calls, 2);
+        add(event, connections, calls, 3);
+        event.RaiseCatchingReachingAdded(nullptr);
+        EXPECT_EQ(calls, c.firstRaise);
+        calls.clear();
+        event.RaiseCatchingReachingAdded(nullptr);
+        EXPECT_EQ(calls, c.secondRaise);
+    }
+}
+
+TEST(Event, AListenerAddedAndCalledInARaiseKeepsItsCapturesWhenItEndsItself) {
+    Event<void()> event;
+    std::vector<std::string> seen;
+    Connection added;
+    event.Append([&] {
+        if (added.Connected()) return;
+        // Its successor is there when it is called, so the walk reaches the added listener.
+        added = event.Append([&, text = std::string(64, 'x')] {
+            added.Disconnect();
+            for (int i = 0; i < 64; ++i) event.Append([] {});  // the added ones grow meanwhile
+            seen.push_back(text);
+        });
+    });
+    event.Append([] {});
+    event.RaiseCatchingReachingAdded(nullptr);
+    EXPECT_EQ(seen, std::vector<std::string>{std::string(64, 'x')});
+    EXPECT_EQ(event.Count(), 2u + 64u);
+}
+
 // Counts the copies made of it, so that a test can see whether a raise copies its listeners.
 struct CopyCounted {
     int* copies;

@@ -111,11 +111,29 @@ TEST_F(BindingTest, HandlersMayChangeTheEventWhileItIsRaised) {
          [](auto&, auto& h, Lines&) { h[2].Dispose(); },
          {"1", "2", "1", "2"},
          {}},
-        {"adds one: it runs from the next raise on",
+        {"adds one: the walk reaches it after the last one",
          [](auto& e, auto& h, Lines& calls) {
              if (h.size() == 3) h.push_back(e.Add([&calls] { calls.push_back("added"); }));
          },
-         {"1", "2", "3", "1", "2", "3", "added"},
+         {"1", "2", "3", "added", "1", "2", "3", "added"},
+         {}},
+        {"adds one and removes the last: the walk goes on to the added one",
+         [](auto& e, auto& h, Lines& calls) {
+             if (h.size() == 3) h.push_back(e.Add([&calls] { calls.push_back("added"); }));
+             h[2].Dispose();
+         },
+         {"1", "2", "added", "1", "2", "added"},
+         {}},
+        {"adds one that removes itself when it runs",
+         [](auto& e, auto& h, Lines& calls) {
+             if (h.size() == 3) {
+                 h.push_back(e.Add([&calls, &h] {
+                     calls.push_back("added");
+                     h[3].Dispose();
+                 }));
+             }
+         },
+         {"1", "2", "3", "added", "1", "2", "3"},
          {}},
         {"clears the event", [](auto& e, auto&, Lines&) { e.Clear(); }, {"1", "2"}, {}},
     };
@@ -138,20 +156,33 @@ TEST_F(BindingTest, HandlersMayChangeTheEventWhileItIsRaised) {
     }
 }
 
+// The walk takes each handler's successor before calling it: what the last handler adds waits for
+// the next raise, what an earlier one adds is reached, whether or not it was itself added in the
+// walk.
 TEST_F(BindingTest, AHandlerAddedByTheLastHandlerRunsFromTheNextRaise) {
     UIEventP0 event("u_EventPick");
     Lines calls;
-    bool added = false;
+    int adds = 0;
     event.Add([&] { calls.push_back("first"); });
+    std::function<void()> addOne = [&] {
+        const std::string name = "added" + std::to_string(++adds);
+        event.Add([&, name] {
+            calls.push_back(name);
+            if (adds < 3) addOne();
+        });
+    };
     event.Add([&] {
         calls.push_back("last");
-        if (!added) event.Add([&] { calls.push_back("added"); });
-        added = true;
+        if (adds == 0) addOne();
     });
     event.Invoke();
     EXPECT_EQ(calls, (Lines{"first", "last"}));
-    event.Invoke();
-    EXPECT_EQ(calls, (Lines{"first", "last", "first", "last", "added"}));
+    calls.clear();
+    event.Invoke();  // added1, now reached, is the last and adds added2
+    EXPECT_EQ(calls, (Lines{"first", "last", "added1"}));
+    calls.clear();
+    event.Invoke();  // added1, no longer the last, adds added3, which this walk reaches
+    EXPECT_EQ(calls, (Lines{"first", "last", "added1", "added2", "added3"}));
 }
 
 TEST_F(BindingTest, AHandlerMayDestroyItsEvent) {
