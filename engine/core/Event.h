@@ -146,7 +146,7 @@ public:
         const Entry* const first = entries.data();
         const Entry* const end = first + entries.size();
         for (const Entry* entry = first; entry != end; ++entry) {
-            if (entry->live && entry->listener) call(entry->listener);
+            if (entry->callable) call(entry->listener);
         }
     }
 
@@ -163,14 +163,14 @@ public:
         for (const Entry* entry = first; entry != end; ++entry) {
             if (!entry->live) continue;
             const bool last = !((entry + 1 != end && entry[1].live) || ListedAfter(entry + 1, end));
-            if (entry->listener) call(entry->listener);
+            if (entry->callable) call(entry->listener);
             if (last) return;
         }
         for (std::size_t i = 0; added && i < added->size(); ++i) {
             const Entry& entry = (*added)[i];
             if (!entry.live) continue;
             const bool last = !AddedListedFrom(i + 1);
-            if (entry.listener) call(entry.listener);
+            if (entry.callable) call(entry.listener);
             if (last) return;
         }
     }
@@ -183,11 +183,13 @@ public:
 private:
     struct Entry {
         // Spelt out: clang 14 (the fuzzing build) does not make aggregates from parentheses.
-        Entry(DelegateType&& l, std::uint32_t s) : listener(std::move(l)), slot(s) {}
+        Entry(DelegateType&& l, std::uint32_t s)
+            : listener(std::move(l)), slot(s), callable(static_cast<bool>(listener)) {}
 
         DelegateType listener;
         std::uint32_t slot;
         bool live = true;  // false once removed during a raise, until the raise ends
+        bool callable;     // live and not empty: what a raise tests
     };
     struct SlotRecord {
         std::uint32_t generation = 0;  // odd while a listener holds the slot
@@ -242,6 +244,7 @@ private:
     void Unlist(Entry& e) {
         ReleaseSlot(e.slot);
         e.live = false;
+        e.callable = false;
     }
 
     // During a raise an entry is only marked: the walk may be calling it or may pass it next.
