@@ -2,8 +2,8 @@
 
 namespace engine {
 
-void Value::DestroyNested(List& list) {
-    List pending = std::move(list);
+void Value::DestroyNested() {
+    List pending = std::move(std::get<List>(m_data));
     while (!pending.empty()) {
         Value last = std::move(pending.back());
         pending.pop_back();

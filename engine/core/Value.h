@@ -90,9 +90,7 @@ public:
     Value& operator=(const Value&) = default;
     Value& operator=(Value&&) = default;
     ~Value() {
-        if (List* list = std::get_if<List>(&m_data); list != nullptr && !list->empty()) {
-            DestroyNested(*list);
-        }
+        if (m_data.index() == IndexOf<List>()) DestroyNested();
     }
     // Exactly the held types: no conversion picks a neighbouring width.
     template <class T>
@@ -141,7 +139,7 @@ public:
 private:
     // Takes nested lists apart level by level, so that destroying a deeply nested value does not
     // recurse once per level and overflow the stack.
-    static void DestroyNested(List& list);
+    void DestroyNested();
 
     Storage m_data;
 };

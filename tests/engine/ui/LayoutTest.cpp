@@ -221,21 +221,21 @@ TEST_F(LayoutTest, MarksGoToTheLayoutRootAndChangesAreLaidOutInTheNextUIStage) {
     };
     const Step steps[] = {
         {"a child's element changes",
-         [](HorizontalLayoutGroup*, RectTransform* a) {
-             a->GetComponent<LayoutElement>()->SetPreferredWidth(70.0f);
+         [](HorizontalLayoutGroup*, RectTransform* child) {
+             child->GetComponent<LayoutElement>()->SetPreferredWidth(70.0f);
          },
          70.0f},
         {"a child is added before it",
-         [](HorizontalLayoutGroup* row, RectTransform*) {
-             SceneObject* b = SceneObject::CreateUI("B", row->transform());
+         [](HorizontalLayoutGroup* group, RectTransform*) {
+             SceneObject* b = SceneObject::CreateUI("B", group->transform());
              b->AddComponent<LayoutElement>()->SetPreferredWidth(30.0f);
              b->transform()->SetAsFirstSibling();
          },
          70.0f},
         {"the row's own size changes",
-         [](HorizontalLayoutGroup* row, RectTransform*) {
-             row->SetChildForceExpandWidth(true);
-             row->GetComponent<RectTransform>()->SetSizeDelta({400.0f, 50.0f});
+         [](HorizontalLayoutGroup* group, RectTransform*) {
+             group->SetChildForceExpandWidth(true);
+             group->GetComponent<RectTransform>()->SetSizeDelta({400.0f, 50.0f});
          },
          70.0f + 150.0f},
     };
