@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -35,10 +34,7 @@ public:
     template <class T>
     T* FindComponent(std::string_view name) const {
         static_assert(std::is_base_of_v<engine::Component, T>, "the table holds components");
-        engine::Component* found = FindComponent(name);
-        if (found == nullptr) return nullptr;
-        if (auto* typed = dynamic_cast<T*>(found)) return typed;
-        throw UIBindTypeMismatch(name, typeid(*found), typeid(T));
+        return detail::EntryAs<T>(name, FindComponent(name));
     }
 
     void VisitFields(engine::FieldVisitor& visitor) override;

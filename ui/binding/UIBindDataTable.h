@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 
 #include "engine/core/Component.h"
 #include "engine/templates/OrderedDictionary.h"
@@ -41,10 +40,7 @@ public:
     template <class T>
     T* FindDataValue(std::string_view name) {
         static_assert(std::is_base_of_v<UIDataValue, T>, "a data value is a UIDataValue kind");
-        UIDataValue* cell = FindCell(name);
-        if (cell == nullptr) return nullptr;
-        if (auto* typed = dynamic_cast<T*>(cell)) return typed;
-        throw UIBindTypeMismatch(name, typeid(*cell), typeid(T));
+        return detail::EntryAs<T>(name, FindCell(name));
     }
 
     // Runs the initialisation walk again (framework-internal): every data bind of the subtree is

@@ -20,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -44,10 +43,7 @@ public:
     template <class T>
     T* FindEvent(std::string_view name) {
         static_assert(std::is_base_of_v<UIEventBase, T>, "an event is a UIEventBase kind");
-        UIEventBase* found = FindEvent(name);
-        if (found == nullptr) return nullptr;
-        if (auto* typed = dynamic_cast<T*>(found)) return typed;
-        throw UIBindTypeMismatch(name, typeid(*found), typeid(T));
+        return detail::EntryAs<T>(name, FindEvent(name));
     }
 
     // The event's Clear() result; false, logged ("没有这个事件定义" + name), when it is missing.

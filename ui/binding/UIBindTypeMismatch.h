@@ -24,4 +24,15 @@ private:
     std::string m_name;
 };
 
+namespace detail {
+// What a typed lookup gives for the untyped one's `found` entry under `name`: none for none, the
+// entry as a `T`, or UIBindTypeMismatch.
+template <class T, class Entry>
+T* EntryAs(std::string_view name, Entry* found) {
+    if (found == nullptr) return nullptr;
+    if (auto* typed = dynamic_cast<T*>(found)) return typed;
+    throw UIBindTypeMismatch(name, typeid(*found), typeid(T));
+}
+}  // namespace detail
+
 }  // namespace LumoBind
