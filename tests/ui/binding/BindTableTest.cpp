@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "BindTestClasses.h"
@@ -121,6 +122,18 @@ TEST_F(BindTableTest, AWalkAgainRebindsWithOneListenerPerCell) {
 
     UIDataHelper::Set(*rootData->FindData("u_DataLevel"), std::int32_t{6});
     EXPECT_EQ(At<CountingDataBind>(panel, "Hidden")->refreshes, 4);
+}
+
+TEST_F(BindTableTest, AnExceptionFromABindEndsTheWalkAndReachesTheCaller) {
+    SceneObject* panel = InstantiateJson(kNestedTables);
+    ASSERT_NE(panel, nullptr);
+    At<CountingDataBind>(panel, "")->throws = true;
+    EXPECT_THROW(At<UIBindDataTable>(panel, "")->InitDataTable(), std::runtime_error);
+    EXPECT_EQ(At<CountingDataBind>(panel, "")->refreshes, 2);
+    EXPECT_EQ(At<CountingDataBind>(panel, "Hidden")->refreshes, 1) << "not reached";
+    At<CountingDataBind>(panel, "")->throws = false;
+    At<UIBindDataTable>(panel, "")->InitDataTable();
+    EXPECT_EQ(At<CountingDataBind>(panel, "Hidden")->refreshes, 2);
 }
 
 TEST_F(BindTableTest, ANestedTableOnAnInactiveObjectWalksWhenItFirstBecomesActive) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -22,11 +23,15 @@ namespace bindingtest {
 class CountingDataBind : public LumoBind::UIDataBindSelectBase {
 public:
     int refreshes = 0;
+    bool throws = false;  // its refresh throws
     using UIDataBindSelectBase::GetFirstValue;
     using UIDataBindSelectBase::MutableDataSelectDic;
 
 protected:
-    void OnValueChanged() override { ++refreshes; }
+    void OnValueChanged() override {
+        ++refreshes;
+        if (throws) throw std::runtime_error("refresh failed");
+    }
     std::int32_t Mask() const override { return -1; }
 };
 
