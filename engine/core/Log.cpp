@@ -16,13 +16,33 @@ struct LogState {
     std::atomic<bool> stderrEnabled{true};
 };
 
+constexpr unsigned kAllLevels = 0b111;
+
 // Never destroyed: components may still log while static objects are torn down at exit.
 LogState& State() {
     static auto* state = new LogState();
     return *state;
 }
 
+// Works the shown levels out again; called under the log's lock after every change of the
+// settings or the sinks.
+void UpdateShownLevels(const LogState& state) {
+    unsigned shown = 0;
+    if (!state.sinks.empty()) {
+        shown = kAllLevels;
+    } else if (state.stderrEnabled.load(std::memory_order_relaxed)) {
+        const int from = state.stderrLevel.load(std::memory_order_relaxed);
+        for (int level = 0; level < 3; ++level) {
+            if (level >= from) shown |= 1u << level;
+        }
+    }
+    Log::detail::g_shownLevels.store(shown, std::memory_order_relaxed);
+}
+
 }  // namespace
+
+// From the start standard error shows every level.
+constinit std::atomic<unsigned> Log::detail::g_shownLevels{kAllLevels};
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
@@ -36,6 +56,7 @@ std::string_view LogLevelName(LogLevel level) {
 namespace Log {
 
 void Write(LogLevel level, std::string_view text, std::string_view context) {
+    if (!Shows(level)) return;
     LogState& state = State();
     LogRecord record{level, std::string(text), std::string(context)};
     std::lock_guard lock(state.mutex);
@@ -74,20 +95,28 @@ void AddSink(std::shared_ptr<LogSink> sink) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     state.sinks.push_back(std::move(sink));
+    UpdateShownLevels(state);
 }
 
 void RemoveSink(const std::shared_ptr<LogSink>& sink) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     std::erase(state.sinks, sink);
+    UpdateShownLevels(state);
 }
 
 void SetStderrLevel(LogLevel level) {
-    State().stderrLevel.store(static_cast<int>(level), std::memory_order_relaxed);
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.stderrLevel.store(static_cast<int>(level), std::memory_order_relaxed);
+    UpdateShownLevels(state);
 }
 
 void SetStderrEnabled(bool enabled) {
-    State().stderrEnabled.store(enabled, std::memory_order_relaxed);
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.stderrEnabled.store(enabled, std::memory_order_relaxed);
+    UpdateShownLevels(state);
 }
 
 }  // namespace Log

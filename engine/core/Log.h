@@ -5,6 +5,7 @@
 // called in the order they were added, under the log's lock, so lines from several threads never
 // interleave inside one sink. A sink must therefore not write to the log itself.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,19 @@ void Write(LogLevel level, std::string_view text, std::string_view context = {})
 // LogRecord::context; none leaves the context empty.
 void Warning(std::string_view text, const Object* context);
 void Error(std::string_view text, const Object* context);
+
+namespace detail {
+// Bit n set: a line at level n reaches someone. Kept up to date by the sink and standard-error
+// settings, so that asking costs one load.
+extern constinit std::atomic<unsigned> g_shownLevels;
+}  // namespace detail
+
+// Whether a line at `level` reaches anyone (a sink, or standard error at its level). Callers
+// with a costly text check it first, so that nothing is built for a line no one sees.
+inline bool Shows(LogLevel level) {
+    return (detail::g_shownLevels.load(std::memory_order_relaxed) >> static_cast<unsigned>(level)) &
+           1u;
+}
 
 void AddSink(std::shared_ptr<LogSink> sink);
 void RemoveSink(const std::shared_ptr<LogSink>& sink);

@@ -12,7 +12,6 @@ namespace NeboZenkoSDK_Common {
 namespace {
 
 struct LoggerState {
-    std::atomic<int> level{static_cast<int>(LogLevel::DEBUG)};
     std::mutex clockMutex;
     ZenkoLogger::LocalClock clock;
 };
@@ -40,7 +39,7 @@ std::chrono::local_seconds Now() {
 }  // namespace
 
 void ZenkoLogger::SetLogLevel(LogLevel logLevel) {
-    State().level.store(static_cast<int>(logLevel), std::memory_order_relaxed);
+    s_level.store(static_cast<int>(logLevel), std::memory_order_relaxed);
 }
 
 void ZenkoLogger::SetClock(LocalClock clock) {
@@ -79,7 +78,7 @@ std::string ZenkoLogger::FormatLine(std::chrono::local_seconds time, std::string
 }
 
 void ZenkoLogger::Log(std::string_view tag, std::string_view message, LogLevel level) {
-    if (static_cast<int>(level) < State().level.load(std::memory_order_relaxed)) return;
+    if (!Shows(level)) return;
     engine::Log::Info(ZenkoLogFormUtil::OfJson(FormatLine(Now(), tag, message, level)));
 }
 

@@ -8,11 +8,13 @@
 //
 // Safe from any thread: the level is atomic and the clock is swapped under a lock.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Log.h"
 #include "sdk/bridge/ZenkoEnums.h"
 
 namespace NeboZenkoSDK_Common {
@@ -25,6 +27,13 @@ public:
     static void SetLogLevel(LogLevel logLevel);
     // An empty clock restores the machine's local time.
     static void SetClock(LocalClock clock);
+
+    // Whether a line at `level` is written: at or above the minimum level, with someone reading
+    // the engine's information log. Check it before building a costly message.
+    static bool Shows(LogLevel level) {
+        return static_cast<int>(level) >= s_level.load(std::memory_order_relaxed) &&
+               engine::Log::Shows(engine::LogLevel::Info);
+    }
 
     // An empty tag gives the plain tag "ZenkoSDK_Nebo".
     static void Log(std::string_view tag, std::string_view message, LogLevel level);
@@ -41,6 +50,10 @@ public:
     // The line that Log writes, without the level filter; exposed for the tests of the format.
     static std::string FormatLine(std::chrono::local_seconds time, std::string_view tag,
                                   std::string_view message, LogLevel level);
+
+private:
+    // The minimum level, DEBUG at start.
+    static constinit inline std::atomic<int> s_level{static_cast<int>(LogLevel::DEBUG)};
 };
 
 }  // namespace NeboZenkoSDK_Common

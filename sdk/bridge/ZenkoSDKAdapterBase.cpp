@@ -214,15 +214,14 @@ void ZenkoSDKAdapterBase::DisInit() {
 
 CallApiResult ZenkoSDKAdapterBase::CallApi(EventCode eventid,
                                            const google::protobuf::Descriptor* returndatadesc) {
-    ZenkoLog("直接调用接口", ELogLevel::Debug);
+    ZenkoLogIfShown("直接调用接口", ELogLevel::Debug);
     const BaseObj request;
     return CallApi(eventid, &request, returndatadesc);
 }
 
-std::string ZenkoSDKAdapterBase::LogCallStart(EventCode eventid) {
-    std::string name = sdk::schema::EventCodeName(eventid);
-    ZenkoLog("Call SDK Func in PB: " + name, ELogLevel::Debug);
-    return name;
+void ZenkoSDKAdapterBase::LogCallStart(EventCode eventid) {
+    ZenkoLogIfShown(ELogLevel::Debug,
+                    [&] { return "Call SDK Func in PB: " + sdk::schema::EventCodeName(eventid); });
 }
 
 CallApiResult ZenkoSDKAdapterBase::MainlandAdditionalWorks(EventCode eventid, const PbMessage* data,
@@ -232,13 +231,13 @@ CallApiResult ZenkoSDKAdapterBase::MainlandAdditionalWorks(EventCode eventid, co
 
 PBCallback ZenkoSDKAdapterBase::ChooseProtoCallback(EventCode eventid, PBCallback callback) {
     if (callback != nullptr) return callback;
-    ZenkoLog("PB回调参数为空", ELogLevel::Debug);
+    ZenkoLogIfShown("PB回调参数为空", ELogLevel::Debug);
     ZenkoSDKCallbackPool& pool = ZenkoSDKCallbackPool::instance();
     if (const std::int64_t last = pool.GetCallbackIdByPBEventId(eventid); last != 0) {
-        ZenkoLog("存在历史回调，使用历史回调", ELogLevel::Debug);
+        ZenkoLogIfShown("存在历史回调，使用历史回调", ELogLevel::Debug);
         if (PBCallback found = pool.GetPBCallbackById(last)) return found;
     }
-    ZenkoLog("不存在历史回调，使用调试回调", ELogLevel::Debug);
+    ZenkoLogIfShown("不存在历史回调，使用调试回调", ELogLevel::Debug);
     // The callback outlives any adapter, so it logs through the toolkit.
     return std::make_shared<ZenkoCallbackBasicProto<BaseObj>>([](const BaseObj* result) {
         ToolkitLog("default callback base obj result:", ELogLevel::Debug);
@@ -248,7 +247,7 @@ PBCallback ZenkoSDKAdapterBase::ChooseProtoCallback(EventCode eventid, PBCallbac
 
 JsonCallback ZenkoSDKAdapterBase::ChooseJsonCallback(JsonCallback callback, std::string_view log) {
     if (callback != nullptr) return callback;
-    ZenkoLog("回调为空，使用调试回调", ELogLevel::Debug);
+    ZenkoLogIfShown("回调为空，使用调试回调", ELogLevel::Debug);
     return std::make_shared<ZenkoCallbackBasic<JsonAOT::Json>>(
         [log = std::string(log)](const JsonAOT::Json& value) {
             ToolkitLog(log + ValueText(value), ELogLevel::Debug);
@@ -259,7 +258,7 @@ void ZenkoSDKAdapterBase::NoteReturnValue(std::uint64_t eventid, std::int64_t id
     const std::optional<JsonAOT::JsonTypeDesc> type =
         ZenkoSDKApiConstant::Structs::instance().GetReturnValueTypeByEventId(eventid);
     if (!type) return;
-    ZenkoLog("存在返回值, type:" + type->name, ELogLevel::Debug);
+    ZenkoLogIfShown(ELogLevel::Debug, [&] { return "存在返回值, type:" + type->name; });
     if (std::find(stableCallbacks.begin(), stableCallbacks.end(), eventid) ==
         stableCallbacks.end()) {
         stableCallbacks.push_back(eventid);
@@ -276,8 +275,11 @@ CallApiResult ZenkoSDKAdapterBase::SendRequest(EventCode eventid, std::int64_t c
         made.reset(prototype.New());
         data = made.get();
     }
-    ZenkoLog("parameter data type:" + data->GetDescriptor()->full_name(), ELogLevel::Debug);
-    ZenkoLog("Parameter data:" + ZenkoLogFormUtil::OfMessage(*data), ELogLevel::Debug);
+    ZenkoLogIfShown(ELogLevel::Debug,
+                    [&] { return "parameter data type:" + data->GetDescriptor()->full_name(); });
+    // The request's text form is the costliest line of a call: built only when it shows.
+    ZenkoLogIfShown(ELogLevel::Debug,
+                    [&] { return "Parameter data:" + ZenkoLogFormUtil::OfMessage(*data); });
 
     BaseObj envelope;
     envelope.set_eventid(eventid);
@@ -311,7 +313,7 @@ CallApiResult ZenkoSDKAdapterBase::SendRequest(EventCode eventid, std::int64_t c
     bool exists = false;
     JsonAOT::Json value = pool.GetPBSynchronousCallbackId(callbackId, exists);
     if (!exists) return {};
-    ZenkoLog("fetched callback resu:" + ValueText(value), ELogLevel::Debug);
+    ZenkoLogIfShown(ELogLevel::Debug, [&] { return "fetched callback resu:" + ValueText(value); });
     pool.SetPBSynchronousCallback(callbackId, JsonAOT::Json());
     if (value.is_null()) return {};
     return value;
@@ -320,7 +322,8 @@ CallApiResult ZenkoSDKAdapterBase::SendRequest(EventCode eventid, std::int64_t c
 std::shared_ptr<PbMessage> ZenkoSDKAdapterBase::_HandlePBReturn(
     const std::string& syncres, const google::protobuf::Descriptor& desc) {
     if (syncres.empty()) return nullptr;
-    ZenkoLog("处理PB直接返回的数据：" + std::to_string(syncres.size()), ELogLevel::Debug);
+    ZenkoLogIfShown(ELogLevel::Debug,
+                    [&] { return "处理PB直接返回的数据：" + std::to_string(syncres.size()); });
     const std::optional<std::string> bytes = sdk::schema::Base64Decode(syncres);
     if (!bytes) {
         ZenkoLog("failed to get sync_res:the answer is not Base64 text", ELogLevel::Error);
@@ -331,8 +334,9 @@ std::shared_ptr<PbMessage> ZenkoSDKAdapterBase::_HandlePBReturn(
         ZenkoLog("failed to parse sync_ret_base:the answer is not a BaseObj", ELogLevel::Error);
         return nullptr;
     }
-    ZenkoLog("Parsed return base data ：" + ZenkoLogFormUtil::OfMessage(*envelope),
-             ELogLevel::Debug);
+    ZenkoLogIfShown(ELogLevel::Debug, [&] {
+        return "Parsed return base data ：" + ZenkoLogFormUtil::OfMessage(*envelope);
+    });
     if (!envelope->has_basedata() || !envelope->basedata().has_resultdata()) return nullptr;
     return sdk::schema::Unpack(envelope->basedata().resultdata(), desc);
 }
@@ -386,7 +390,8 @@ void ZenkoSDKAdapterBase::PendingForAsyncResult(std::int32_t callbackid, JsonAOT
             ZenkoLog("callback pending signal is null!", ELogLevel::Error);
         } else if (found) {
             value = std::move(*found);
-            ZenkoLog("成功获取异步的结果:" + ValueText(value), ELogLevel::Debug);
+            ZenkoLogIfShown(ELogLevel::Debug,
+                            [&] { return "成功获取异步的结果:" + ValueText(value); });
             return;
         }
         SyncSleep();
@@ -432,7 +437,8 @@ engine::Routine ZenkoSDKAdapterBase::_WaitingForCallback(
             continue;
         }
         if (!value.is_null()) {
-            ZenkoLog("fetched callback resu:" + ValueText(value), ELogLevel::Debug);
+            ZenkoLogIfShown(ELogLevel::Debug,
+                            [&] { return "fetched callback resu:" + ValueText(value); });
             pool.SetPBSynchronousCallback(callback_id, JsonAOT::Json());
             if (onFound) onFound(value);
             co_yield nullptr;

@@ -53,6 +53,7 @@
 #include "sdk/bridge/ZenkoBaseCallback.h"
 #include "sdk/bridge/ZenkoEnums.h"
 #include "sdk/bridge/ZenkoSDKCallbackPool.h"
+#include "sdk/bridge/ZenkoSDKToolKit.h"
 #include "sdk/schema/Event.pb.h"
 #include "sdk/schema/MessageParse.h"
 #include "sdk/schema/NeboMessageBase.pb.h"
@@ -87,6 +88,15 @@ public:
 
     // Logs `msg` through the SDK logger and returns it.
     virtual std::string ZenkoLog(std::string_view msg, ELogLevel level);
+    // ZenkoLog, only when a line at `level` is written: the calls' own lines go through these,
+    // so that no text is built or copied for a line no one sees.
+    void ZenkoLogIfShown(std::string_view msg, ELogLevel level) {
+        if (ZenkoSDKToolKit::Shows(level)) ZenkoLog(msg, level);
+    }
+    template <class MakeText>
+    void ZenkoLogIfShown(ELogLevel level, MakeText&& makeText) {
+        if (ZenkoSDKToolKit::Shows(level)) ZenkoLog(makeText(), level);
+    }
 
     // Does nothing; the JSON init callbacks call it.
     void Invoke(const TransEntity& entity, bool isPositive);
@@ -100,7 +110,7 @@ public:
     template <sdk::schema::GeneratedMessage T>
     CallApiResult CallApi(EventCode eventid, const T* data,
                           const google::protobuf::Descriptor* returndatadesc = nullptr) {
-        ZenkoLog("执行PB传入参数的接口", ELogLevel::Debug);
+        ZenkoLogIfShown("执行PB传入参数的接口", ELogLevel::Debug);
         return CallApi<T, PbMessage>(eventid, data, nullptr, false, returndatadesc);
     }
 
@@ -108,7 +118,7 @@ public:
     template <class C = PbMessage>
     CallApiResult CallApi(EventCode eventid, PBCallback callback, bool keep,
                           const google::protobuf::Descriptor* returndatadesc = nullptr) {
-        ZenkoLog("执行PB传入回调的接口", ELogLevel::Debug);
+        ZenkoLogIfShown("执行PB传入回调的接口", ELogLevel::Debug);
         const BaseObj request;
         return CallApi<BaseObj, C>(eventid, &request, std::move(callback), keep, returndatadesc);
     }
@@ -118,13 +128,13 @@ public:
     CallApiResult CallApi(EventCode eventid, const T* data, PBCallback callback, bool keep,
                           const google::protobuf::Descriptor* returndatadesc = nullptr) {
         (void)keep;
-        const std::string eventName = LogCallStart(eventid);
+        LogCallStart(eventid);
         if (area == EArea::Mainland) {
             CallApiResult local = MainlandAdditionalWorks(eventid, data, callback);
             if (!std::holds_alternative<std::monostate>(local)) return local;
         }
-        const std::int64_t callbackId =
-            ValidateCallbackProto<C>(eventid, callback, "事件：" + eventName + " 回调结果为：");
+        // The line is not used by the protobuf path, so it is not built.
+        const std::int64_t callbackId = ValidateCallbackProto<C>(eventid, callback, {});
         return SendRequest(eventid, callbackId, data, T::default_instance(), returndatadesc);
     }
 
@@ -198,7 +208,7 @@ protected:
                                         std::function<void(const JsonAOT::Json&)> onFound = {});
 
 private:
-    std::string LogCallStart(EventCode eventid);
+    void LogCallStart(EventCode eventid);
     static CallApiResult MainlandAdditionalWorks(EventCode eventid, const PbMessage* data,
                                                  const PBCallback& callback);
     PBCallback ChooseProtoCallback(EventCode eventid, PBCallback callback);

@@ -14,13 +14,21 @@
 //
 // Threads: used from the main thread, except the synchronous-result slots, which a wait may
 // poll from a worker thread; they are locked.
+//
+// Layout: ids are dense from 1, so each space keeps its registrations in a flat table indexed by
+// id, and the protobuf event map is a table indexed by event number (the schema's numbers are
+// small; others go to an ordered map). A registration holds the callback's pointer and a pointer
+// to its type's record, which is made once per type. Lines are built only when the engine log
+// shows information lines.
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <vector>
 
 #include "sdk/bridge/IZenkoSDKCallback.h"
 #include "sdk/bridge/JsonFields.h"
@@ -35,9 +43,11 @@ struct CallbackParameterType {
     std::type_index type;
     std::string fullName;
 
+    // One record per type, made on first use.
     template <class T>
-    static CallbackParameterType Of() {
-        return {std::type_index(typeid(T)), ZenkoTypeName<T>()};
+    static const CallbackParameterType& Of() {
+        static const CallbackParameterType type{std::type_index(typeid(T)), ZenkoTypeName<T>()};
+        return type;
     }
 
     bool operator==(const CallbackParameterType& other) const { return type == other.type; }
@@ -88,16 +98,28 @@ public:
 
 private:
     template <class T>
+    struct Registration {
+        std::shared_ptr<IZenkoSDKCallback<T>> callback;  // none: a freed id
+        const CallbackParameterType* type = nullptr;
+    };
+
+    template <class T>
     struct Space {
         const char* registerText;  // first word of the registration line
-        std::map<std::int64_t, std::shared_ptr<IZenkoSDKCallback<T>>> callbacks;
-        std::map<std::int64_t, CallbackParameterType> types;
+        // Id n at n - 1. The last entry is always a registration, so the size is the largest id.
+        std::vector<Registration<T>> registrations;
         std::map<std::int64_t, JsonAOT::Json> slots;  // under m_slotMutex
+
+        const Registration<T>* Find(std::int64_t id) const {
+            if (id < 1 || id > static_cast<std::int64_t>(registrations.size())) return nullptr;
+            const Registration<T>& found = registrations[static_cast<std::size_t>(id - 1)];
+            return found.callback ? &found : nullptr;
+        }
     };
 
     template <class T>
     std::int64_t Add(Space<T>& space, std::shared_ptr<IZenkoSDKCallback<T>> callback,
-                     CallbackParameterType type);
+                     const CallbackParameterType& type);
     template <class T>
     static std::optional<CallbackParameterType> TypeOf(const Space<T>& space, std::int64_t id);
     template <class T>
@@ -105,10 +127,17 @@ private:
     template <class T>
     void SetSlot(Space<T>& space, std::int64_t id, JsonAOT::Json result);
 
-    Space<JsonAOT::Json> m_json{"注册新回调：", {}, {}, {}};
-    Space<PbMessage> m_pb{"注册PB新回调：", {}, {}, {}};
+    // Event numbers from 0 up to this bound are kept in the table, others in the map.
+    static constexpr std::int32_t kEventTableBound = 1 << 16;
+    static constexpr std::int64_t kNoEntry = std::numeric_limits<std::int64_t>::min();
+
+    Space<JsonAOT::Json> m_json{"注册新回调：", {}, {}};
+    Space<PbMessage> m_pb{"注册PB新回调：", {}, {}};
     std::map<std::uint64_t, std::int64_t> m_evtIdCallbackIdDict;
-    std::map<std::int32_t, std::int64_t> m_pbEvtIdCallbackIdDict;  // EventCode numbers: open
+    // The protobuf event map: ids by event number (kNoEntry: none), and numbers outside the
+    // table's bound (EventCode numbers are open).
+    std::vector<std::int64_t> m_pbEventTable;
+    std::map<std::int32_t, std::int64_t> m_pbEvtIdCallbackIdDict;
     mutable std::mutex m_slotMutex;
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace sdk::schema {
 namespace {
@@ -22,6 +23,22 @@ constexpr std::array<std::uint8_t, 256> MakeDecodeTable() {
 
 constexpr std::array<std::uint8_t, 256> kDecode = MakeDecodeTable();
 
+// The two characters of every 12-bit value: a group of three bytes is written as two pairs.
+struct PairTable {
+    char pairs[4096][2];
+};
+
+constexpr PairTable MakePairTable() {
+    PairTable table{};
+    for (std::size_t i = 0; i < 4096; ++i) {
+        table.pairs[i][0] = kAlphabet[i >> 6];
+        table.pairs[i][1] = kAlphabet[i & 0x3F];
+    }
+    return table;
+}
+
+constexpr PairTable kPairs = MakePairTable();
+
 }  // namespace
 
 std::string Base64Encode(std::string_view bytes) {
@@ -33,10 +50,8 @@ std::string Base64Encode(std::string_view bytes) {
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3, out += 4) {
         const std::uint32_t group = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
-        out[0] = kAlphabet[group >> 18 & 0x3F];
-        out[1] = kAlphabet[group >> 12 & 0x3F];
-        out[2] = kAlphabet[group >> 6 & 0x3F];
-        out[3] = kAlphabet[group & 0x3F];
+        std::memcpy(out, kPairs.pairs[group >> 12], 2);
+        std::memcpy(out + 2, kPairs.pairs[group & 0xFFF], 2);
     }
     const std::size_t rest = bytes.size() - i;
     if (rest > 0) {  // the closing '=' are already in place

@@ -1,5 +1,7 @@
 #include "sdk/schema/EventCodeName.h"
 
+#include <vector>
+
 #include "sdk/schema/Event.pb.h"
 
 namespace sdk::schema {
@@ -48,7 +50,37 @@ std::string GeneratedEnumeratorName(std::string_view schemaName) {
     return name;
 }
 
+namespace {
+
+// The names of the values numbered 0 up to a bound, worked out once; "" where no value has the
+// number. The schema numbers its events densely from 0, so the table stays small.
+constexpr int kTableBound = 1 << 16;
+
+const std::vector<std::string>& NameTable() {
+    static const std::vector<std::string>* table = [] {
+        auto* names = new std::vector<std::string>();  // never destroyed: lines at exit use it
+        const google::protobuf::EnumDescriptor* type = EventCode_descriptor();
+        for (int i = 0; i < type->value_count(); ++i) {
+            const google::protobuf::EnumValueDescriptor* value = type->value(i);
+            if (value->number() < 0 || value->number() >= kTableBound) continue;
+            const auto index = static_cast<std::size_t>(value->number());
+            if (index >= names->size()) names->resize(index + 1);
+            // The first value of a number names it, as the descriptor's lookup does.
+            if ((*names)[index].empty()) (*names)[index] = GeneratedEnumeratorName(value->name());
+        }
+        return names;
+    }();
+    return *table;
+}
+
+}  // namespace
+
 std::string EventCodeName(std::int32_t code) {
+    const std::vector<std::string>& table = NameTable();
+    if (code >= 0 && static_cast<std::size_t>(code) < table.size()) {
+        const std::string& name = table[static_cast<std::size_t>(code)];
+        if (!name.empty()) return name;
+    }
     const google::protobuf::EnumValueDescriptor* value =
         EventCode_descriptor()->FindValueByNumber(code);
     if (value == nullptr) return std::to_string(code);

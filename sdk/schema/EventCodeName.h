@@ -17,7 +17,8 @@ namespace sdk::schema {
 std::string GeneratedEnumeratorName(std::string_view schemaName);
 
 // How an `EventCode` number shows in log lines: the generated name of the value with that
-// number, or the decimal number when no value has it (1021 shows as "1021").
+// number, or the decimal number when no value has it (1021 shows as "1021"). The names are
+// worked out once, on first use.
 std::string EventCodeName(std::int32_t code);
 
 }  // namespace sdk::schema
