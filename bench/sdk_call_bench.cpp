@@ -18,7 +18,6 @@
 //   counter bytes_per_call (docs/bridge.md).
 
 #include <malloc.h>
-#include <openssl/evp.h>
 
 #include <memory>
 #include <string>
@@ -28,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/Compare.h"
+#include "bench/support/OpenSslBase64.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
@@ -96,31 +96,15 @@ std::string BareEncode(const ReqReportOldData& report, std::int64_t callbackId) 
     result->mutable_resultdata()->PackFrom(report);
     std::string bytes;
     envelope.SerializeToString(&bytes);
-    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                        reinterpret_cast<const unsigned char*>(bytes.data()),
-                                        static_cast<int>(bytes.size()));
-    text.resize(static_cast<std::size_t>(written));
-    return text;
+    return stg::bench::OpenSslBase64(bytes);
 }
 
 // The id of the call just made, read back from the text it sent.
 std::int64_t LastCallbackId() {
-    std::string bytes(KeepingTransport::last.size(), '\0');
-    const int n =
-        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                        reinterpret_cast<const unsigned char*>(KeepingTransport::last.data()),
-                        static_cast<int>(KeepingTransport::last.size()));
     BaseObj envelope;
-    // EVP_DecodeBlock counts the padding's bytes; protobuf stops at the real end only if they
-    // are cut off.
-    std::size_t size = n < 0 ? 0 : static_cast<std::size_t>(n);
-    for (std::size_t i = KeepingTransport::last.size();
-         i > 0 && KeepingTransport::last[i - 1] == '='; --i) {
-        --size;
-    }
-    bytes.resize(size);
-    return envelope.ParseFromString(bytes) ? envelope.callbackid() : -1;
+    return envelope.ParseFromString(stg::bench::OpenSslUnbase64(KeepingTransport::last))
+               ? envelope.callbackid()
+               : -1;
 }
 
 // Makes one call and checks that its text is the baseline's; false (the benchmark skipped)

@@ -2,13 +2,12 @@
 // against the bare libraries doing the same: protobuf's own serialisation and parsing with
 // OpenSSL's Base64 (EVP_EncodeBlock, EVP_DecodeBlock) in place of the schema's.
 
-#include <openssl/evp.h>
-
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/support/Compare.h"
+#include "bench/support/OpenSslBase64.h"
 #include "sdk/schema/Base64.h"
 #include "sdk/schema/Event.pb.h"
 #include "sdk/schema/MessageParse.h"
@@ -16,6 +15,9 @@
 #include "sdk/schema/ReqReportOldData.pb.h"
 
 namespace {
+
+using stg::bench::OpenSslBase64;
+using stg::bench::OpenSslUnbase64;
 
 constexpr std::int64_t kBatch = 100;
 
@@ -26,26 +28,6 @@ BaseObj LauncherReport() {
     envelope.mutable_basedata()->set_message("message");
     envelope.mutable_basedata()->mutable_resultdata()->PackFrom(ReqReportOldData());
     return envelope;
-}
-
-std::string OpenSslBase64(const std::string& bytes) {
-    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                        reinterpret_cast<const unsigned char*>(bytes.data()),
-                                        static_cast<int>(bytes.size()));
-    text.resize(static_cast<std::size_t>(written));
-    return text;
-}
-
-std::string OpenSslUnbase64(const std::string& text) {
-    std::string bytes(3 * (text.size() / 4), '\0');
-    int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                  reinterpret_cast<const unsigned char*>(text.data()),
-                                  static_cast<int>(text.size()));
-    // EVP_DecodeBlock counts the bytes that the padding stands for.
-    for (std::size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) --written;
-    bytes.resize(static_cast<std::size_t>(written < 0 ? 0 : written));
-    return bytes;
 }
 
 void BM_EncodeEnvelope(benchmark::State& state) {
