@@ -8,8 +8,10 @@
 // operator== for that set.
 //
 // The set is flat (open addressing, detail::FlatSet), so a push or a pop adds one probe of it to
-// the heap's work instead of a node allocation, and a pop's probe is fetched while the heap is
-// sifted.
+// the heap's work instead of a node allocation. The probes are not made at once: pushes and pops
+// note their change of membership, and the notes are applied in order, kBatch at a time (and
+// before Contains answers). A batch first asks for every slot it will touch, then applies the
+// notes, so that the cache misses of a large table overlap instead of following one another.
 
 #include "engine/core/Log.h"
 
@@ -47,11 +49,11 @@ struct TableAllocator {
     }
 };
 
-// A set of T in two flat arrays: a control byte per slot (empty, deleted, or 7 bits of the item's
-// hash) and the items. Probing is linear from a multiplicative hash and reads the control bytes,
-// which are small enough to stay in cache; an item is compared only where its 7 bits match. A
-// removal leaves a deleted mark that later inserts reuse, so it reads nothing beyond the item's
-// own slot. The table is kept at most half used (items and deleted marks), so probes stay short.
+// A set of T in one flat array of slots, each a control byte (empty, deleted, or 7 bits of the
+// item's hash) beside its item, so that a probe of a large table costs one cache line. Probing is
+// linear from a multiplicative hash; an item is compared only where its 7 bits match. A removal
+// leaves a deleted mark that later inserts reuse, so it reads nothing beyond the item's own slot.
+// The table is kept at most half used (items and deleted marks), so probes stay short.
 // Prefetch() asks for an item's slot early, for a caller that has other work to do meanwhile.
 template <class T>
 class FlatSet {
@@ -59,17 +61,17 @@ public:
     bool contains(const T& v) const { return Find(Hash(v), v) != kNone; }
 
     void insert(const T& v) {
-        if (2 * (m_count + m_deleted + 1) > m_values.size()) Grow();
+        if (2 * (m_count + m_deleted + 1) > m_slots.size()) Grow();
         const std::uint64_t h = Hash(v);
         const std::uint8_t tag = Tag(h);
         std::size_t free = kNone;
         std::size_t i = Home(h);
         for (;; i = (i + 1) & m_mask) {
-            const std::uint8_t control = m_control[i];
-            if (control == kEmpty) break;
-            if (control == kDeleted) {
+            const Slot& slot = m_slots[i];
+            if (slot.control == kEmpty) break;
+            if (slot.control == kDeleted) {
                 if (free == kNone) free = i;
-            } else if (control == tag && m_values[i] == v) {
+            } else if (slot.control == tag && slot.value == v) {
                 return;
             }
         }
@@ -77,8 +79,8 @@ public:
             i = free;
             --m_deleted;
         }
-        m_control[i] = tag;
-        m_values[i] = v;
+        m_slots[i].control = tag;
+        m_slots[i].value = v;
         ++m_count;
     }
 
@@ -87,32 +89,35 @@ public:
         if (i == kNone) return;
         // A slot followed by an empty one ends every probe that reaches it, so it may be empty
         // too; otherwise a later item may have been probed past it.
-        m_control[i] = m_control[(i + 1) & m_mask] == kEmpty ? kEmpty : kDeleted;
-        if (m_control[i] == kDeleted) ++m_deleted;
-        m_values[i] = T();
+        Slot& slot = m_slots[i];
+        slot.control = m_slots[(i + 1) & m_mask].control == kEmpty ? kEmpty : kDeleted;
+        if (slot.control == kDeleted) ++m_deleted;
+        slot.value = T();
         --m_count;
     }
 
     void clear() {
         if (m_count == 0 && m_deleted == 0) return;
-        std::fill(m_control.begin(), m_control.end(), kEmpty);
-        std::fill(m_values.begin(), m_values.end(), T());
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
         m_count = 0;
         m_deleted = 0;
     }
 
-    // Asks for the cache lines where `v` would be probed first.
+    // Asks for the cache line where `v` would be probed first.
     void Prefetch(const T& v) const {
-        if (m_values.empty()) return;
-        const std::size_t i = Home(Hash(v));
-        __builtin_prefetch(&m_control[i]);
-        __builtin_prefetch(&m_values[i]);
+        if (m_slots.empty()) return;
+        __builtin_prefetch(&m_slots[Home(Hash(v))]);
     }
 
 private:
     static constexpr std::uint8_t kEmpty = 0x80;
     static constexpr std::uint8_t kDeleted = 0xFE;
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    struct Slot {
+        std::uint8_t control = kEmpty;
+        T value = T();
+    };
 
     // Fibonacci hashing: the product spreads std::hash's (often identity) values; its top bits
     // pick the home slot and the 7 bits below them are the tag.
@@ -128,26 +133,24 @@ private:
         if (m_count == 0) return kNone;
         const std::uint8_t tag = Tag(h);
         for (std::size_t i = Home(h);; i = (i + 1) & m_mask) {
-            const std::uint8_t control = m_control[i];
-            if (control == kEmpty) return kNone;
-            if (control == tag && m_values[i] == v) return i;
+            const Slot& slot = m_slots[i];
+            if (slot.control == kEmpty) return kNone;
+            if (slot.control == tag && slot.value == v) return i;
         }
     }
 
     // Doubles the table, or rebuilds it at its size when deleted marks fill half of what is used.
     void Grow() {
         const std::size_t size =
-            m_values.empty() ? 16 : (m_deleted > m_count ? m_values.size() : 2 * m_values.size());
-        std::vector<std::uint8_t, TableAllocator<std::uint8_t>> control(size, kEmpty);
-        std::vector<T, TableAllocator<T>> values(size);
-        std::swap(control, m_control);
-        std::swap(values, m_values);
+            m_slots.empty() ? 16 : (m_deleted > m_count ? m_slots.size() : 2 * m_slots.size());
+        std::vector<Slot, TableAllocator<Slot>> slots(size);
+        std::swap(slots, m_slots);
         m_mask = size - 1;
         m_shift = 64 - static_cast<int>(std::bit_width(m_mask));
         m_count = 0;
         m_deleted = 0;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (control[i] < kEmpty) Place(std::move(values[i]));
+        for (Slot& slot : slots) {
+            if (slot.control < kEmpty) Place(std::move(slot.value));
         }
     }
 
@@ -155,14 +158,13 @@ private:
     void Place(T v) {
         const std::uint64_t h = Hash(v);
         std::size_t i = Home(h);
-        while (m_control[i] != kEmpty) i = (i + 1) & m_mask;
-        m_control[i] = Tag(h);
-        m_values[i] = std::move(v);
+        while (m_slots[i].control != kEmpty) i = (i + 1) & m_mask;
+        m_slots[i].control = Tag(h);
+        m_slots[i].value = std::move(v);
         ++m_count;
     }
 
-    std::vector<std::uint8_t, TableAllocator<std::uint8_t>> m_control;
-    std::vector<T, TableAllocator<T>> m_values;
+    std::vector<Slot, TableAllocator<Slot>> m_slots;
     std::size_t m_mask = 0;
     int m_shift = 64;
     std::size_t m_count = 0;
@@ -228,11 +230,14 @@ public:
     // The array entry at `index`, not checked against Count; outside the array: std::out_of_range.
     const T& operator[](int32_t index) const { return heap.at(static_cast<std::size_t>(index)); }
 
-    bool Contains(const T& v) const { return fastFinder.contains(v); }
+    bool Contains(const T& v) const {
+        ApplyNotes();
+        return fastFinder.contains(v);
+    }
 
     void Push(T v) {
         if (m_count == Capacity()) heap.resize(static_cast<std::size_t>(std::max(1, 2 * m_count)));
-        fastFinder.insert(v);
+        Note(v, true);
         const int32_t at = m_count++;
         heap[static_cast<std::size_t>(at)] = std::move(v);
         SiftUp(at);
@@ -241,13 +246,12 @@ public:
     T Pop() {
         if (m_count == 0) throw PriorityQueueEmptyError();
         T top = std::move(heap[0]);
-        fastFinder.Prefetch(top);  // fetched while the heap is sifted
+        Note(top, false);
         --m_count;
         if (m_count > 0) {
             heap[0] = std::move(heap[static_cast<std::size_t>(m_count)]);
             SiftDown(0);
         }
-        fastFinder.erase(top);
         return top;
     }
 
@@ -259,6 +263,7 @@ public:
     // Empties the queue; the array keeps its entries.
     void Clear() {
         m_count = 0;
+        m_notes.clear();
         fastFinder.clear();
     }
 
@@ -268,6 +273,30 @@ public:
     const T* end() const { return heap.data() + m_count; }
 
 private:
+    // Membership changes noted before they are applied to the set.
+    static constexpr std::size_t kBatch = 64;
+    struct MembershipNote {
+        T item;
+        bool added;
+    };
+
+    void Note(const T& v, bool added) const {
+        m_notes.push_back({v, added});
+        if (m_notes.size() == kBatch) ApplyNotes();
+    }
+
+    void ApplyNotes() const {
+        for (const MembershipNote& note : m_notes) fastFinder.Prefetch(note.item);
+        for (const MembershipNote& note : m_notes) {
+            if (note.added) {
+                fastFinder.insert(note.item);
+            } else {
+                fastFinder.erase(note.item);
+            }
+        }
+        m_notes.clear();
+    }
+
     // Index 0 has the single child 1; every n >= 1 has the children 2n and 2n + 1.
     void SiftUp(int32_t n) {
         T item = std::move(At(n));
@@ -280,12 +309,19 @@ private:
         At(n) = std::move(item);
     }
 
+    // Pops sift from the top in two passes, as the standard heap does: the hole left by the top
+    // goes down to a leaf along the higher children (one comparison a level), then the item
+    // climbs back while its parent does not outrank it. For an item that belongs near the
+    // bottom, which is where the last entry of a heap belongs, this saves a comparison at every
+    // level, and the item ends where a sift that stops at the first higher-ranking-or-equal child
+    // would put it.
     void SiftDown(int32_t n) {
         T item = std::move(At(n));
+        const int32_t start = n;
         int32_t child = n * 2;
         if (n == 0) {
             // The first "child" of 0 is the emptied slot 0 itself, so only child 1 can move up.
-            if (m_count < 2 || comparer(At(1), item) <= 0 || comparer(item, At(1)) >= 0) {
+            if (m_count < 2) {
                 At(0) = std::move(item);
                 return;
             }
@@ -299,8 +335,14 @@ private:
             if (child + 1 < m_count) {
                 child += static_cast<int32_t>(comparer(At(child + 1), At(child)) > 0);
             }
-            if (comparer(item, At(child)) >= 0) break;
             At(n) = std::move(At(child));
+        }
+        // Back up the same path while the parent ranks no higher than the item.
+        while (n > start) {
+            const int32_t parent = n / 2;
+            if (comparer(item, At(parent)) < 0) break;
+            At(n) = std::move(At(parent));
+            n = parent;
         }
         At(n) = std::move(item);
     }
@@ -309,7 +351,9 @@ private:
 
     Comparer comparer;
     std::vector<T> heap;
-    detail::FlatSet<T> fastFinder;
+    // Brought up to date by Contains, which is const.
+    mutable detail::FlatSet<T> fastFinder;
+    mutable std::vector<MembershipNote> m_notes;
     int32_t m_count = 0;
 };
 
