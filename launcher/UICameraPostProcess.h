@@ -3,8 +3,9 @@
 // backdrop behind a dialog, for instance), and passes the image on unchanged.
 
 #include "engine/core/Ref.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/ui/Camera.h"
-#include "engine/ui/RenderTexture.h"
 
 class UICameraPostProcess : public engine::ImageEffect {
 public:

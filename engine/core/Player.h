@@ -59,9 +59,11 @@ enum class FrameStage : std::uint8_t {
     // Canvases size themselves again where the screen, their scale or their place changed, then
     // rectangles marked for a layout rebuild are laid out (engine/ui).
     UI,
-    // Cameras render, each image through the image effects of its camera (engine/ui).
+    // Cameras render (engine/ui), each image through the image effects of its camera
+    // (engine/render).
     Rendering,
-    // The destroys asked for during the frame.
+    // The destroys asked for during the frame: scene objects, then render objects
+    // (engine/render).
     Destroys,
     // Nothing of the engine's own: hooks that want the finished frame.
     EndOfFrame,

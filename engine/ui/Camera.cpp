@@ -1,11 +1,7 @@
 #include "engine/ui/Camera.h"
 
 #include <cmath>
-#include <exception>
-#include <string>
-#include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/templates/FieldVisitor.h"
@@ -93,40 +89,7 @@ std::uint64_t Camera::Render() {
     const int width = static_cast<int>(std::lround(pixels.width));
     const int height = static_cast<int>(std::lround(pixels.height));
     if (width <= 0 || height <= 0) return 0;
-
-    std::vector<Ref<ImageEffect>> effects;
-    for (ImageEffect* effect : GetComponents<ImageEffect>()) {
-        if (effect->isActiveAndEnabled()) effects.emplace_back(effect);
-    }
-    const std::uint64_t image = RenderTexture::NewImage();
-    RenderTexture* target = targetTexture();
-    if (effects.empty()) {
-        if (target != nullptr) target->SetContents(image);
-        return image;
-    }
-
-    RenderTexture* source = RenderTexture::GetTemporary(width, height);
-    source->SetContents(image);
-    for (std::size_t i = 0; i < effects.size(); ++i) {
-        const bool last = i + 1 == effects.size();
-        RenderTexture* destination = last ? target : RenderTexture::GetTemporary(width, height);
-        if (ImageEffect* effect = effects[i].Get()) {
-            try {
-                effect->OnRenderImage(*source, destination);
-            } catch (const std::exception& e) {
-                Log::Error(std::string("Exception in OnRenderImage of ") + effect->TypeName() +
-                               ": " + e.what(),
-                           effect);
-            } catch (...) {
-                Log::Error("Exception in OnRenderImage of " + effect->TypeName(), effect);
-            }
-        } else {
-            Graphics::Blit(source, destination);  // an effect gone meanwhile passes the image on
-        }
-        RenderTexture::ReleaseTemporary(source);
-        source = destination;
-    }
-    return image;
+    return ImageEffect::RenderThroughEffects(*sceneObject(), width, height, targetTexture());
 }
 
 void Camera::SetRect(const Rect& viewport) {
@@ -166,6 +129,5 @@ void Camera::VisitFields(FieldVisitor& visitor) {
 }
 
 STG_REGISTER_TYPE(engine::Camera, engine::Component, "engine.Camera");
-STG_REGISTER_TYPE(engine::ImageEffect, engine::Component, "engine.ImageEffect");
 
 }  // namespace engine

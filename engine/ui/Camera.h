@@ -4,13 +4,9 @@
 // renders once per frame, after the UI stage; cameras render by depth, the lowest first, and
 // cameras of equal depth in the order they were enabled.
 //
-// Nothing is drawn: an image is a fresh number in a render texture (RenderTexture.h). With no
+// Nothing is drawn: an image is a fresh number in a render texture (engine/render). With no
 // image effect the image goes straight to the target texture (or to the screen when there is
-// none). With effects, the image is put in a temporary texture and handed to each enabled effect
-// in component order: each gets the previous one's output as its source, and a destination that is
-// a new temporary texture, or for the last one the target (none: the screen). What an effect does
-// not blit into its destination is lost, as on a real camera. An effect's exception is logged and
-// the chain goes on.
+// none); with effects it goes through them first (engine/render/ImageEffect.h).
 //
 // The viewport rectangle is in fractions of the target (the target texture, else the screen);
 // `pixelRect` is it in pixels. A camera whose pixel rectangle is empty renders nothing.
@@ -21,7 +17,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/RenderTexture.h"
+#include "engine/render/ImageEffect.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
@@ -31,17 +28,6 @@ enum class CameraClearFlags : std::int32_t {
     SolidColor = 2,
     Depth = 3,
     Nothing = 4,
-};
-
-// A component that post-processes the images of the camera on its object.
-class ImageEffect : public Component {
-public:
-    // `source` holds the image; write the result into `destination` (none: the screen), usually
-    // with Graphics::Blit.
-    virtual void OnRenderImage(RenderTexture& source, RenderTexture* destination) = 0;
-
-protected:
-    ImageEffect() = default;
 };
 
 class Camera : public Component {

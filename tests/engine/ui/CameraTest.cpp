@@ -9,8 +9,9 @@
 #include "engine/core/Player.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/ui/Camera.h"
-#include "engine/ui/RenderTexture.h"
 #include "tests/support/PlayerTest.h"
 
 namespace {
@@ -103,34 +104,6 @@ TEST_F(CameraTest, PixelRectIsTheViewportOfTheTarget) {
     EXPECT_EQ(camera->pixelRect(), engine::Rect(270.0f, 0.0f, 540.0f, 1920.0f));
     camera->SetTargetTexture(&target);
     EXPECT_EQ(camera->pixelRect(), engine::Rect(64.0f, 0.0f, 128.0f, 128.0f));
-}
-
-TEST(RenderTextureTest, TemporariesAreReusedBySizeAndOnlyThoseAreReleased) {
-    engine::ScopedLogCapture log;
-    RenderTexture* first = RenderTexture::GetTemporary(64, 32);
-    first->SetContents(7);
-    RenderTexture::ReleaseTemporary(first);
-    RenderTexture* other = RenderTexture::GetTemporary(32, 64);
-    EXPECT_NE(other, first);
-    RenderTexture* again = RenderTexture::GetTemporary(64, 32);
-    EXPECT_EQ(again, first);
-    EXPECT_EQ(again->contents(), 7u);  // kept until handed out again
-    RenderTexture::ReleaseTemporary(again);
-    RenderTexture::ReleaseTemporary(again);  // twice: refused
-    RenderTexture owned(64, 32);
-    RenderTexture::ReleaseTemporary(&owned);  // not a temporary: refused
-    EXPECT_EQ(log->Count(engine::LogLevel::Error), 2u);
-    RenderTexture::ReleaseTemporary(other);
-}
-
-TEST(RenderTextureTest, ThePoolLetsTheOldestReleasedTexturesGo) {
-    std::vector<RenderTexture*> textures;
-    for (int i = 0; i < 12; ++i) textures.push_back(RenderTexture::GetTemporary(8 + i, 8));
-    const engine::Ref<RenderTexture> oldest(textures.front());
-    const engine::Ref<RenderTexture> newest(textures.back());
-    for (RenderTexture* t : textures) RenderTexture::ReleaseTemporary(t);
-    EXPECT_EQ(oldest.Get(), nullptr);
-    EXPECT_NE(newest.Get(), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/Player.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Graphics.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Layout.h"
