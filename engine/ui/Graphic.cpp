@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/LayoutRebuild.h"
+#include "engine/ui/MaterialModifier.h"
 #include "engine/ui/detail/UIStages.h"
 
 namespace engine {
@@ -52,6 +53,7 @@ void Graphic::SetVerticesDirty() {
 }
 
 void Graphic::SetMaterialDirty() {
+    ++m_materialDirtyCount;
     // How it is drawn goes to the renderer with the mesh, in the same rebuild.
     SetVerticesDirty();
 }
@@ -78,6 +80,23 @@ void Graphic::OnEnable() {
 void Graphic::OnDisable() {
     canvasRenderer()->Clear();
     SetLayoutDirty();  // the layout it leaves closes up
+}
+
+void Graphic::SetMaterial(Material* material) {
+    if (m_Material.Get() == material) return;
+    m_Material = material;
+    SetMaterialDirty();
+}
+
+Material* Graphic::materialForRendering() const {
+    Material* current = material();
+    const SceneObject* object = sceneObject();
+    // By index: a modifier may add or remove components while it answers.
+    for (std::size_t i = 0; object != nullptr && i < object->componentCount(); ++i) {
+        if (auto* modifier = dynamic_cast<IMaterialModifier*>(object->GetComponentAt(i)))
+            current = modifier->GetModifiedMaterial(current);
+    }
+    return current;
 }
 
 void Graphic::VisitFields(FieldVisitor& visitor) {

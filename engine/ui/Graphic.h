@@ -1,8 +1,9 @@
 #pragma once
 // Graphic: the base of the UI components that would be drawn (images, texts, invisible blockers).
 //
-// Nothing is drawn, so a graphic is the values a renderer would read: its colour, its place (the
-// rect transform of its object) and the mesh it hands its canvas renderer (CanvasRenderer.h).
+// Nothing is drawn, so a graphic is the values a renderer would read: its colour, its material,
+// its place (the rect transform of its object) and the mesh it hands its canvas renderer
+// (CanvasRenderer.h).
 //
 // Rebuilds. A change that alters what would be drawn marks the graphic: `SetVerticesDirty` (its
 // mesh or colour), `SetMaterialDirty` (how it is drawn) and `SetLayoutDirty` (its preferred size:
@@ -13,6 +14,10 @@
 // disabling it clears its renderer and marks the layout (its place in a layout group is free).
 // Subclasses that draw nothing or are never laid out override the marks.
 //
+// Material. It draws with its own material (none: the renderer's default UI material) passed
+// through the material modifiers on its object (MaterialModifier.h). A modifier whose answer may
+// have changed calls SetMaterialDirty; the marks are counted, so tests can see them.
+//
 // Pointer ray casts (EventSystem.h) hit a graphic only where it says a hit is valid
 // (`IsRaycastLocationValid`: every point of its rectangle unless a subclass narrows it), only while
 // it is a ray-cast target, enabled on an active object, and while every canvas group above it
@@ -21,9 +26,12 @@
 // A subclass that overrides OnEnable or OnDisable calls the base version. Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 
@@ -63,6 +71,15 @@ public:
     // Rebuilds now: hands the colour and the mesh to the canvas renderer. The UI stage calls it.
     void Rebuild();
 
+    // ---- Material -----------------------------------------------------------------------------
+    // Set in code (no material asset is stored); setting it marks the material dirty.
+    Material* material() const { return m_Material.Get(); }
+    void SetMaterial(Material* material);
+    // `material()` through every material modifier on this object, in component order.
+    Material* materialForRendering() const;
+    // How many times the material was marked dirty.
+    std::uint32_t materialDirtyCount() const { return m_materialDirtyCount; }
+
     void VisitFields(FieldVisitor& visitor) override;
 
     void OnEnable() override;
@@ -81,6 +98,8 @@ private:
     Color m_Color{1.0f, 1.0f, 1.0f, 1.0f};
     bool m_RaycastTarget = true;
     bool m_rebuildPending = false;  // listed in the UI stage's graphic rebuilds
+    Ref<Material> m_Material;
+    std::uint32_t m_materialDirtyCount = 0;
 };
 
 }  // namespace engine
