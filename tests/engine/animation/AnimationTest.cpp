@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
 #include "engine/core/SceneObject.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ using engine::WrapMode;
 // Frames of 0.1 s keep the times exact enough to compare.
 constexpr double kFrame = 0.1;
 
-class AnimationTest : public ::testing::Test {
+class AnimationTest : public stg_test::PlayerTest {
 protected:
-    engine::Player player;
     AnimationClip show{"Show", 1.0f};
     AnimationClip idle{"Idle", 2.0f, WrapMode::Loop};
     SceneObject* object = SceneObject::Create("Effect");
@@ -99,8 +99,9 @@ TEST_F(AnimationTest, WhatCannotPlayIsRefused) {
     EXPECT_EQ(animation->GetClipCount(), 0);
 }
 
-TEST(AnimatorTest, PlaybackCountsAtItsSpeedAndRestartsWhenEnabled) {
-    engine::Player player;
+using AnimatorTest = stg_test::PlayerTest;
+
+TEST_F(AnimatorTest, PlaybackCountsAtItsSpeedAndRestartsWhenEnabled) {
     SceneObject* object = SceneObject::Create("Character");
     auto* animator = object->AddComponent<engine::Animator>();
     animator->SetSpeed(2.0f);

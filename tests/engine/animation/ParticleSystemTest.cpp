@@ -3,6 +3,7 @@
 #include "engine/animation/ParticleSystem.h"
 #include "engine/core/Player.h"
 #include "engine/core/SceneObject.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -12,9 +13,8 @@ using engine::SceneObject;
 
 constexpr double kFrame = 0.1;
 
-class ParticleSystemTest : public ::testing::Test {
+class ParticleSystemTest : public stg_test::PlayerTest {
 protected:
-    engine::Player player;
     SceneObject* root = SceneObject::Create("Effect");
     SceneObject* child = SceneObject::Create("Sparks", root->transform());
     ParticleSystem* system = AddSystem(root);

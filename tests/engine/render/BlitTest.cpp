@@ -11,6 +11,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -20,9 +21,8 @@ using engine::RenderTexture;
 using engine::Shader;
 namespace Graphics = engine::Graphics;
 
-class BlitTest : public ::testing::Test {
+class BlitTest : public stg_test::PlayerTest {
 protected:
-    engine::Player player;
     engine::ScopedLogCapture log;
     Shader* shader = Shader::Add("Test/TwoPasses", 2);
     Material* material = Material::Create(shader);

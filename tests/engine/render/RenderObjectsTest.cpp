@@ -13,6 +13,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ struct HeldKind {
     std::function<Object*()> create;
 };
 
+using RenderObjectsTest = stg_test::PlayerTest;
+
 const std::vector<HeldKind>& HeldKinds() {
     static const std::vector<HeldKind> kinds = {
         {"Material", [] { return Material::Create(Shader::Add("Test/Held")); }},
@@ -39,7 +42,8 @@ const std::vector<HeldKind>& HeldKinds() {
     return kinds;
 }
 
-TEST(RenderObjectsTest, HeldObjectsGoAtTheEndOfTheFrameOrAtOnce) {
+// Each makes and ends its own Players.
+TEST(RenderLifetimeTest, HeldObjectsGoAtTheEndOfTheFrameOrAtOnce) {
     for (const HeldKind& kind : HeldKinds()) {
         SCOPED_TRACE(kind.name);
         std::optional<engine::Player> player(std::in_place);
@@ -61,7 +65,7 @@ TEST(RenderObjectsTest, HeldObjectsGoAtTheEndOfTheFrameOrAtOnce) {
     }
 }
 
-TEST(RenderObjectsTest, WhatAMakerOwnsAndWhatNeedsAPlayerIsRefused) {
+TEST(RenderLifetimeTest, WhatAMakerOwnsAndWhatNeedsAPlayerIsRefused) {
     engine::ScopedLogCapture log;
     {
         engine::Player player;
@@ -86,8 +90,7 @@ TEST(RenderObjectsTest, WhatAMakerOwnsAndWhatNeedsAPlayerIsRefused) {
     EXPECT_EQ(log->Count(engine::LogLevel::Error), 4u);
 }
 
-TEST(RenderObjectsTest, ShadersAreFoundByNameAndAddedOnce) {
-    engine::Player player;
+TEST_F(RenderObjectsTest, ShadersAreFoundByNameAndAddedOnce) {
     engine::ScopedLogCapture log;
     EXPECT_EQ(Shader::Find("Lumo/UIEffect"), nullptr);
     Shader* effect = Shader::Add("Lumo/UIEffect");
@@ -102,8 +105,7 @@ TEST(RenderObjectsTest, ShadersAreFoundByNameAndAddedOnce) {
     EXPECT_EQ(Shader::Add("Zero", 0)->passCount(), 1);
 }
 
-TEST(RenderObjectsTest, MaterialsKeepTypedPropertiesAndKeywordsAndAreThemselves) {
-    engine::Player player;
+TEST_F(RenderObjectsTest, MaterialsKeepTypedPropertiesAndKeywordsAndAreThemselves) {
     Shader* shader = Shader::Add("Test/Material");
     Material* material = Material::Create(shader);
     Material* twin = Material::Create(shader);
@@ -145,7 +147,7 @@ TEST(RenderObjectsTest, MaterialsKeepTypedPropertiesAndKeywordsAndAreThemselves)
     EXPECT_TRUE(material->IsKeywordEnabled("UIEFFECT_GRAYSCALE"));
 }
 
-TEST(RenderObjectsTest, PixelsAreKeptToEightBitsPerChannel) {
+TEST(TextureTest, PixelsAreKeptToEightBitsPerChannel) {
     struct Case {
         Color set;
         Color read;
@@ -173,7 +175,7 @@ TEST(RenderObjectsTest, PixelsAreKeptToEightBitsPerChannel) {
     EXPECT_EQ(texture.GetPixel(0, 0), Color::clear);
 }
 
-TEST(RenderObjectsTest, PixelsGoUpOnApplyAndWholeSetsMustFit) {
+TEST(TextureTest, PixelsGoUpOnApplyAndWholeSetsMustFit) {
     engine::ScopedLogCapture log;
     Texture2D texture(2, 2);
     EXPECT_FALSE(texture.isUploaded());
@@ -191,8 +193,7 @@ TEST(RenderObjectsTest, PixelsGoUpOnApplyAndWholeSetsMustFit) {
     EXPECT_FALSE(texture.isUploaded());
 }
 
-TEST(RenderObjectsTest, TemporariesAreReusedBySizeAndDepthAndOnlyThoseAreReleased) {
-    engine::Player player;
+TEST_F(RenderObjectsTest, TemporariesAreReusedBySizeAndDepthAndOnlyThoseAreReleased) {
     engine::ScopedLogCapture log;
     RenderTexture* first = RenderTexture::GetTemporary(64, 32);
     first->SetContents(7);
@@ -218,8 +219,7 @@ TEST(RenderObjectsTest, TemporariesAreReusedBySizeAndDepthAndOnlyThoseAreRelease
     EXPECT_EQ(RenderTexture::TemporariesInUse(), 0u);
 }
 
-TEST(RenderObjectsTest, ThePoolLetsTheOldestReleasedTexturesGo) {
-    engine::Player player;
+TEST_F(RenderObjectsTest, ThePoolLetsTheOldestReleasedTexturesGo) {
     std::vector<RenderTexture*> textures;
     for (int i = 0; i < 12; ++i) textures.push_back(RenderTexture::GetTemporary(8 + i, 8));
     const Ref<RenderTexture> oldest(textures.front());
@@ -229,7 +229,7 @@ TEST(RenderObjectsTest, ThePoolLetsTheOldestReleasedTexturesGo) {
     EXPECT_NE(newest.Get(), nullptr);
 }
 
-TEST(RenderObjectsTest, ThePlayersEndReportsTemporariesNeverReleased) {
+TEST(RenderLifetimeTest, ThePlayersEndReportsTemporariesNeverReleased) {
     engine::ScopedLogCapture log;
     std::optional<engine::Player> player(std::in_place);
     const Ref<RenderTexture> leaked(RenderTexture::GetTemporary(4, 4));

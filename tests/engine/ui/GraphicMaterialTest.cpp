@@ -9,6 +9,7 @@
 #include "engine/render/Shader.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/MaterialModifier.h"
+#include "tests/support/PlayerTest.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ public:
     std::vector<Material*> given;
 };
 
-TEST(GraphicMaterialTest, ModifiersAreAskedInComponentOrderEnabledOrNot) {
-    engine::Player player;
+using GraphicMaterialTest = stg_test::PlayerTest;
+
+TEST_F(GraphicMaterialTest, ModifiersAreAskedInComponentOrderEnabledOrNot) {
     engine::Shader* shader = engine::Shader::Add("Test/UI");
     Material* own = Material::Create(shader);
     Material* first = Material::Create(shader);
@@ -44,8 +46,7 @@ TEST(GraphicMaterialTest, ModifiersAreAskedInComponentOrderEnabledOrNot) {
     EXPECT_EQ(b->given, std::vector<Material*>{first});
 }
 
-TEST(GraphicMaterialTest, OnlyAChangedMaterialMarksItDirty) {
-    engine::Player player;
+TEST_F(GraphicMaterialTest, OnlyAChangedMaterialMarksItDirty) {
     Material* material = Material::Create(engine::Shader::Add("Test/UI"));
     auto* image = engine::SceneObject::CreateUI("Icon")->AddComponent<engine::Image>();
     const std::uint32_t before = image->materialDirtyCount();

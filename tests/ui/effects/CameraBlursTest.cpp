@@ -11,6 +11,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/ui/Camera.h"
+#include "tests/support/PlayerTest.h"
 #include "ui/effects/LumoCameraGaussianBlur.h"
 #include "ui/effects/LumoCameraMotionBlur.h"
 
@@ -21,9 +22,8 @@ using engine::RenderTexture;
 using LumoFramework::LumoCameraGaussianBlur;
 using LumoFramework::LumoCameraMotionBlur;
 
-class CameraBlursTest : public ::testing::Test {
+class CameraBlursTest : public stg_test::PlayerTest {
 protected:
-    engine::Player player;
     engine::ScopedLogCapture log;
     engine::SceneObject* object = engine::SceneObject::Create("BlurCamera");
     engine::Camera* camera = object->AddComponent<engine::Camera>();

@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/templates/Instantiate.h"
 #include "engine/templates/TemplateAsset.h"
+#include "tests/support/PlayerTest.h"
 #include "tests/support/Trace.h"
 #include "ui/effects/EffectControl.h"
 
@@ -39,7 +40,7 @@ public:
     int* baseFrame = nullptr;
 };
 
-class EffectControlTest : public ::testing::Test {
+class EffectControlTest : public stg_test::PlayerTest {
 protected:
     struct Clips : engine::AssetResolver {
         engine::AnimationClip glow{"Glow", 10.0f, engine::WrapMode::Loop};
@@ -48,7 +49,6 @@ protected:
         }
     };
 
-    engine::Player player;
     engine::ScopedLogCapture log;
     std::shared_ptr<Clips> clips = std::make_shared<Clips>();
     SceneObject* root = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/templates/Instantiate.h"
 #include "engine/templates/TemplateAsset.h"
 #include "engine/ui/Image.h"
+#include "tests/support/PlayerTest.h"
 #include "ui/effects/UIEffectMaterialKey.h"
 #include "ui/effects/UIEffectMaterials.h"
 #include "ui/effects/UIGrayscale.h"
@@ -29,9 +30,8 @@ using LumoFramework::UIEffectMaterials;
 using LumoFramework::UIGrayscale;
 using LumoFramework::UIMaterialEffect;
 
-class EffectMaterialsTest : public ::testing::Test {
+class EffectMaterialsTest : public stg_test::PlayerTest {
 protected:
-    engine::Player player;
     engine::ScopedLogCapture log;
     engine::Shader* shader = engine::Shader::Add("Lumo/UIEffect");
 
@@ -151,8 +151,9 @@ TEST_F(EffectMaterialsTest, TheGrayAmountChoosesTheKeywordModulo256) {
     }
 }
 
-TEST(EffectMaterialsWithoutShaderTest, AMissingShaderLeavesTheGraphicOnItsOwnMaterial) {
-    engine::Player player;  // a fresh renderer knows no shader
+using EffectMaterialsWithoutShaderTest = stg_test::PlayerTest;  // a fresh renderer: no shader
+
+TEST_F(EffectMaterialsWithoutShaderTest, AMissingShaderLeavesTheGraphicOnItsOwnMaterial) {
     engine::ScopedLogCapture log;
     auto* object = engine::SceneObject::CreateUI("Icon");
     auto* image = object->AddComponent<engine::Image>();

@@ -5,6 +5,7 @@
 
 #include "engine/core/Player.h"
 #include "engine/render/Texture.h"
+#include "tests/support/PlayerTest.h"
 #include "ui/effects/TextureMaker.h"
 
 namespace {
@@ -26,8 +27,9 @@ std::string Picture(const Texture2D& texture) {
     return rows;
 }
 
-TEST(TextureMakerTest, ShapesFollowTheirRulesAroundTheHalfSize) {
-    engine::Player player;
+using TextureMakerTest = stg_test::PlayerTest;
+
+TEST_F(TextureMakerTest, ShapesFollowTheirRulesAroundTheHalfSize) {
     struct Case {
         const char* name;
         std::function<Texture2D*()> make;
@@ -59,8 +61,7 @@ TEST(TextureMakerTest, ShapesFollowTheirRulesAroundTheHalfSize) {
     }
 }
 
-TEST(TextureMakerTest, PlainTexturesAreOneColourAndGrayIsHalfTransparent) {
-    engine::Player player;
+TEST_F(TextureMakerTest, PlainTexturesAreOneColourAndGrayIsHalfTransparent) {
     struct Case {
         const char* name;
         Texture2D* texture;
