@@ -25,7 +25,7 @@ void ForEach(const EffectControl::PartList<T>& list, F&& act) {
 // The state of the animation's default clip; none without one.
 engine::AnimationState* DefaultState(Animation& animation) {
     const engine::AnimationClip* clip = animation.clip();
-    return clip != nullptr ? animation.GetState(clip->name()) : nullptr;
+    return clip != nullptr ? animation[clip->m_Name] : nullptr;
 }
 
 void SetSpeed(ParticleSystem& system, float speed) {

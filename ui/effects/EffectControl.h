@@ -32,12 +32,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/ParticleSystem.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Animation.h"
 
 namespace LumoFramework {
 

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/animation/Animation.h"
-#include "engine/animation/AnimationClip.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/ParticleSystem.h"
 #include "engine/core/Log.h"
@@ -16,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/templates/Instantiate.h"
 #include "engine/templates/TemplateAsset.h"
+#include "engine/ui/Animation.h"
 #include "tests/support/PlayerTest.h"
 #include "tests/support/Trace.h"
 #include "ui/effects/EffectControl.h"
@@ -42,15 +41,7 @@ public:
 
 class EffectControlTest : public stg_test::PlayerTest {
 protected:
-    struct Clips : engine::AssetResolver {
-        engine::AnimationClip glow{"Glow", 10.0f, engine::WrapMode::Loop};
-        engine::Object* ResolveAsset(std::string_view path) override {
-            return path == "Clips/Glow" ? &glow : nullptr;
-        }
-    };
-
     engine::ScopedLogCapture log;
-    std::shared_ptr<Clips> clips = std::make_shared<Clips>();
     SceneObject* root = nullptr;
     EffectControl* effect = nullptr;
     int base = 0;
@@ -68,10 +59,11 @@ protected:
             {"name": "Body", "parent": 0, "components": [{"type": "engine.Animator"}]},
             {"name": "Flash", "parent": 0, "components": [{"type": "engine.Animation"}]},
             {"name": "Glow", "parent": 0, "components": [
-              {"type": "engine.Animation", "fields": {"m_Animation": {"asset": "Clips/Glow"},
+              {"type": "engine.Animation", "fields": {"m_Animation": {"m_Name": "Glow", "m_Length": 10,
+                                                                      "m_WrapMode": 2},
                                                       "m_PlayAutomatically": false}}]}]})";
         auto asset =
-            engine::TemplateAsset::FromJson(nlohmann::ordered_json::parse(text), "Effect", clips);
+            engine::TemplateAsset::FromJson(nlohmann::ordered_json::parse(text), "Effect", nullptr);
         ASSERT_NE(asset, nullptr);
         root = engine::Instantiate(*asset);
         ASSERT_NE(root, nullptr) << ::testing::PrintToString(log->Texts());
@@ -140,7 +132,7 @@ TEST_F(EffectControlTest, TheTimelinePassesItsThresholdsOnEffectTime) {
         // Every part plays at the effect's speed.
         EXPECT_EQ(Sparks()->main().simulationSpeed, c.speed);
         EXPECT_EQ(Find("Body")->GetComponent<engine::Animator>()->speed(), c.speed);
-        EXPECT_EQ(Glow()->GetState("Glow")->speed(), c.speed);
+        EXPECT_EQ((*Glow())["Glow"]->speed(), c.speed);
         engine::Object::DestroyImmediate(root);
     }
 }
@@ -225,14 +217,14 @@ TEST_F(EffectControlTest, PauseAndResumeWorkOnlyInTheirStatesAndPausingHoldsTheT
     EXPECT_TRUE(effect->IsPaused());
     EXPECT_TRUE(Sparks()->isPaused());
     EXPECT_EQ(Find("Body")->GetComponent<engine::Animator>()->speed(), 0.0f);
-    EXPECT_EQ(Glow()->GetState("Glow")->speed(), 0.0f);
+    EXPECT_EQ((*Glow())["Glow"]->speed(), 0.0f);
     TakeTrace();
     Listen();
     Frames(20);
     EXPECT_TRUE(TakeTrace().empty());  // the timer stood still
     effect->Resume();
     EXPECT_TRUE(Sparks()->isPlaying());
-    EXPECT_EQ(Glow()->GetState("Glow")->speed(), 1.0f);
+    EXPECT_EQ((*Glow())["Glow"]->speed(), 1.0f);
     Frames(7);
     EXPECT_EQ(TakeTrace(), (Lines{"Body.stop@24", "Flash.stop@24", "fadeout@24", "finish@28"}));
 }
