@@ -1,9 +1,10 @@
 #pragma once
 // CanvasRenderer: what a UI graphic hands its canvas to draw.
 //
-// Nothing is drawn, so the renderer keeps what a renderer would be given: the colour and the
-// number of vertices of the graphic's last rebuild (Graphic.h: in the UI stage of the frame after
-// the graphic changed; a graphic that draws nothing hands over 0 vertices), its own alpha (a
+// Nothing is drawn, so the renderer keeps what a renderer would be given: the colour, the
+// material and the number of vertices of the graphic's last rebuild (Graphic.h: in the UI stage of
+// the frame after the graphic changed; a graphic that draws nothing hands over 0 vertices; the
+// material is handed over when the graphic's material was marked dirty), its own alpha (a
 // toggle fades its check mark with it) and whether it is culled. `GetInheritedAlpha` adds the
 // canvas groups above (CanvasGroup.h), so the alpha a pixel would be drawn with is
 // color().a * GetAlpha() * GetInheritedAlpha().
@@ -16,6 +17,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 
@@ -31,6 +34,10 @@ public:
     bool cull() const { return m_cull; }
     void SetCull(bool cull) { m_cull = cull; }
 
+    // The material to draw with; none: the default UI material.
+    Material* GetMaterial() const { return m_material.Get(); }
+    void SetMaterial(Material* material) { m_material = material; }
+
     // The mesh of the last rebuild, by its size.
     std::size_t vertexCount() const { return m_vertexCount; }
     void SetVertexCount(std::size_t count) { m_vertexCount = count; }
@@ -42,6 +49,7 @@ private:
     float m_alpha = 1.0f;
     bool m_cull = false;
     std::size_t m_vertexCount = 0;
+    Ref<Material> m_material;
 };
 
 }  // namespace engine

@@ -54,6 +54,7 @@ void Graphic::SetVerticesDirty() {
 
 void Graphic::SetMaterialDirty() {
     ++m_materialDirtyCount;
+    m_materialPending = true;
     // How it is drawn goes to the renderer with the mesh, in the same rebuild.
     SetVerticesDirty();
 }
@@ -62,6 +63,11 @@ void Graphic::Rebuild() {
     m_rebuildPending = false;
     CanvasRenderer* renderer = canvasRenderer();
     renderer->SetColor(m_Color);
+    if (m_materialPending) {
+        // Only when marked: the modifiers fetch and log, a new colour is not a new material.
+        m_materialPending = false;
+        renderer->SetMaterial(materialForRendering());
+    }
     renderer->SetVertexCount(isActiveAndEnabled() ? PopulateMesh() : 0);
 }
 

@@ -9,7 +9,8 @@
 // mesh or colour), `SetMaterialDirty` (how it is drawn) and `SetLayoutDirty` (its preferred size:
 // its rectangle is marked for a layout rebuild, LayoutRebuild.h); `SetAllDirty` does all three.
 // A marked graphic is rebuilt once in the UI stage of the frame (Player.h), after the layouts,
-// so it sees its final size: it hands its colour and the size of its mesh to its canvas renderer.
+// so it sees its final size: it hands its colour and the size of its mesh to its canvas renderer,
+// and after a `SetMaterialDirty` the material it draws with.
 // Enabling a graphic marks it all dirty and gives its object a canvas renderer if it has none;
 // disabling it clears its renderer and marks the layout (its place in a layout group is free).
 // Subclasses that draw nothing or are never laid out override the marks.
@@ -68,7 +69,8 @@ public:
     virtual void SetMaterialDirty();
     // True while a rebuild waits for the UI stage.
     bool rebuildPending() const { return m_rebuildPending; }
-    // Rebuilds now: hands the colour and the mesh to the canvas renderer. The UI stage calls it.
+    // Rebuilds now: hands the colour, the mesh and, when marked, the material to the canvas
+    // renderer. The UI stage calls it.
     void Rebuild();
 
     // ---- Material -----------------------------------------------------------------------------
@@ -97,7 +99,8 @@ protected:
 private:
     Color m_Color{1.0f, 1.0f, 1.0f, 1.0f};
     bool m_RaycastTarget = true;
-    bool m_rebuildPending = false;  // listed in the UI stage's graphic rebuilds
+    bool m_rebuildPending = false;   // listed in the UI stage's graphic rebuilds
+    bool m_materialPending = false;  // the next rebuild asks the material modifiers again
     Ref<Material> m_Material;
     std::uint32_t m_materialDirtyCount = 0;
 };

@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/MaterialModifier.h"
 #include "tests/support/PlayerTest.h"
@@ -54,6 +55,27 @@ TEST_F(GraphicMaterialTest, OnlyAChangedMaterialMarksItDirty) {
     image->SetMaterial(material);
     image->SetMaterialDirty();
     EXPECT_EQ(image->materialDirtyCount(), before + 2);
+}
+
+TEST_F(GraphicMaterialTest, TheUIStageHandsTheMarkedMaterialToTheCanvasRenderer) {
+    Material* material = Material::Create(engine::Shader::Add("Test/UI"));
+    auto* object = engine::SceneObject::CreateUI("Icon");
+    auto* image = object->AddComponent<engine::Image>();
+    auto* swap = object->AddComponent<Swap>();
+    swap->use = material;
+    player.StepFrames(1);  // enabling marked it all
+    EXPECT_EQ(image->canvasRenderer()->GetMaterial(), material);
+
+    const std::size_t asked = swap->given.size();
+    image->SetColor({1.0f, 0.0f, 0.0f, 1.0f});
+    player.StepFrames(1);
+    EXPECT_EQ(image->canvasRenderer()->GetColor(), (engine::Color{1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(swap->given.size(), asked);  // a new colour is not a new material
+
+    swap->use = nullptr;
+    image->SetMaterialDirty();
+    player.StepFrames(1);
+    EXPECT_EQ(image->canvasRenderer()->GetMaterial(), nullptr);  // the default UI material
 }
 
 }  // namespace

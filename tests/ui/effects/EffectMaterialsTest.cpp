@@ -13,6 +13,7 @@
 #include "engine/render/Texture.h"
 #include "engine/templates/Instantiate.h"
 #include "engine/templates/TemplateAsset.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Image.h"
 #include "tests/support/PlayerTest.h"
 #include "ui/effects/UIEffectMaterialKey.h"
@@ -277,6 +278,33 @@ TEST_F(EffectMaterialsTest, DestroyingTheGrayscaleReturnsTheGraphicToNoGray) {
     ASSERT_NE(effect, nullptr);  // the effect stays
     EXPECT_EQ(effect->MaterialKey().GrayScale, 0);
     EXPECT_EQ(image->materialForRendering(), nullptr);
+}
+
+TEST_F(EffectMaterialsTest, TheGraphicsRebuildFetchesAndDropsTheSharedMaterial) {
+    engine::Image* image = MakeImage("Icon");
+    engine::CanvasRenderer* renderer = image->canvasRenderer();
+    image->sceneObject()->AddComponent<UIGrayscale>()->SetGrayScale(255);
+    player.StepFrames(1);
+    Material* gray = renderer->GetMaterial();
+    ASSERT_NE(gray, nullptr);
+    EXPECT_TRUE(gray->IsKeywordEnabled("UIEFFECT_GRAYSCALE"));
+    EXPECT_EQ(Count(gray), 1);
+
+    auto* effect = image->GetComponent<UIMaterialEffect>();
+    effect->SetEnabled(false);
+    player.StepFrames(1);
+    EXPECT_EQ(renderer->GetMaterial(), nullptr);  // back on the graphic's own material
+    effect->SetEnabled(true);
+    player.StepFrames(1);
+    EXPECT_EQ(renderer->GetMaterial(), gray);  // still held: no second reference
+    EXPECT_EQ(Count(gray), 1);
+
+    image->GetComponent<UIGrayscale>()->SetGrayScale(0);
+    EXPECT_EQ(Count(gray), 0);  // given back at once, destroyed at the end of the frame
+    const Ref<Material> watched(gray);
+    player.StepFrames(1);
+    EXPECT_EQ(renderer->GetMaterial(), nullptr);
+    EXPECT_EQ(watched.Get(), nullptr);
 }
 
 TEST_F(EffectMaterialsTest, TemplatesCarryTheStoredGrayAndEffectKey) {
