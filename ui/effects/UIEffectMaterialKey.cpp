@@ -1,7 +1,5 @@
 #include "ui/effects/UIEffectMaterialKey.h"
 
-#include <bit>
-
 #include "engine/core/Log.h"
 #include "engine/render/Shader.h"
 #include "engine/templates/FieldVisitor.h"
@@ -12,13 +10,9 @@ namespace {
 
 constexpr const char* kShaderName = "Lumo/UIEffect";
 
-// A float's hash: its bits, with both zeros alike and every NaN alike.
+// The engine's float hash, unsigned for the wrapping mix.
 std::uint32_t FloatHash(float f) {
-    const auto bits = std::bit_cast<std::uint32_t>(f);
-    const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
-    if (magnitude == 0) return 0;
-    if (magnitude > 0x7F800000u) return 0x7F800000u;
-    return bits;
+    return static_cast<std::uint32_t>(engine::FloatHash(f));
 }
 
 // h × 397 ^ next, wrapping as 32-bit integers do.
