@@ -1,6 +1,7 @@
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -40,12 +41,29 @@ struct ProgressSlot {
     std::atomic<bool> posted{false};
 };
 
+using HashContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
+std::string HexOf(const unsigned char* bytes, unsigned int length) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(std::size_t{length} * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        out.push_back(kDigits[bytes[i] >> 4]);
+        out.push_back(kDigits[bytes[i] & 0x0F]);
+    }
+    return out;
+}
+
 struct Transfer {
     std::uint64_t id = 0;
     std::string url;
     std::chrono::milliseconds connectTimeout{0};
     std::chrono::milliseconds timeout{0};
+    std::chrono::seconds stallTimeout{0};
+    std::uint64_t lowSpeedBytesPerSecond = 1;
+    std::uint64_t maxBodyBytes = 0;
     std::optional<std::uint64_t> expectedSize;
+    bool sha256 = false;
     std::optional<fs::path> target;
     std::shared_ptr<ProgressSlot> progress;  // null when nobody listens
     std::function<void()> announceProgress;  // queues a progress delivery on the main thread
@@ -55,9 +73,13 @@ struct Transfer {
     fs::path temporary;
     std::FILE* file = nullptr;
     std::string body;
+    HashContext hash{nullptr, &EVP_MD_CTX_free};  // while the body is hashed
     std::uint64_t received = 0;
     curl_off_t lastReported = 0;  // nothing is reported before the first body byte
     bool tooLong = false;         // aborted: more bytes than expected
+    bool overLimit = false;       // aborted: a Get body longer than its limit
+    bool outOfMemory = false;     // aborted: the body could not be held
+    bool hashFailed = false;      // aborted: the digest could not be computed
     int fileErrno = 0;            // aborted: a write to the temporary file failed
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
@@ -227,6 +249,20 @@ private:
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.connectTimeout.count()));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(t.timeout.count()));
+        if (t.stallTimeout.count() > 0) {
+            // Curl's low-speed check: aborted once the speed stays below the limit for the whole
+            // time, which also catches a server that accepts and never answers.
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t.stallTimeout.count()));
+            curl_easy_setopt(
+                e, CURLOPT_LOW_SPEED_LIMIT,
+                static_cast<long>(std::max<std::uint64_t>(1, t.lowSpeedBytesPerSecond)));
+        }
+        if (t.target && t.sha256) {
+            t.hash.reset(EVP_MD_CTX_new());
+            if (!t.hash || EVP_DigestInit_ex(t.hash.get(), EVP_sha256(), nullptr) != 1) {
+                return Failure(t, HttpError::Transfer, "cannot start the SHA-256 of the body");
+            }
+        }
         if (t.progress) {
             curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
             curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Worker::OnProgress);
@@ -267,7 +303,9 @@ private:
         }
     }
 
-    static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    // Curl's write callback: nothing may be thrown back into curl, so every failure here ends the
+    // transfer (by taking fewer bytes than given) and says why in the transfer.
+    static size_t OnBody(char* data, size_t size, size_t count, void* user) noexcept {
         auto& t = *static_cast<Transfer*>(user);
         const size_t n = size * count;
         if (t.target) {
@@ -283,16 +321,49 @@ private:
                     t.fileErrno = errno;
                     return 0;
                 }
+                if (t.hash && EVP_DigestUpdate(t.hash.get(), data, n) != 1) {
+                    t.hashFailed = true;
+                    return 0;
+                }
             }
-        } else {
-            t.body.append(data, n);
+        } else if (!HoldBody(t, data, n)) {
+            return 0;
         }
         t.received += n;
         return n;
     }
 
+    // Appends to an in-memory body within its limit; false (with the reason set) otherwise.
+    static bool HoldBody(Transfer& t, const char* data, size_t n) noexcept {
+        if (t.maxBodyBytes > 0 && t.received + n > t.maxBodyBytes) {
+            t.overLimit = true;
+            return false;
+        }
+        try {
+            if (t.received == 0) {
+                // Room for the announced length at once, so the body is not copied as it grows;
+                // a length past the limit fails before anything is held.
+                curl_off_t announced = -1;
+                curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+                if (announced > 0 && t.maxBodyBytes > 0 &&
+                    static_cast<std::uint64_t>(announced) > t.maxBodyBytes) {
+                    t.overLimit = true;
+                    return false;
+                }
+                if (announced > 0 && t.maxBodyBytes > 0) {
+                    t.body.reserve(static_cast<std::size_t>(announced));
+                }
+            }
+            t.body.append(data, n);
+        } catch (...) {
+            t.outOfMemory = true;
+            return false;
+        }
+        return true;
+    }
+
     static int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t,
-                          curl_off_t) {
+                          curl_off_t) noexcept {
         auto& t = *static_cast<Transfer*>(user);
         if (downloaded == t.lastReported) return 0;
         t.lastReported = downloaded;
@@ -300,7 +371,14 @@ private:
         slot.received.store(static_cast<std::uint64_t>(downloaded), std::memory_order_relaxed);
         slot.total.store(downloadTotal > 0 ? static_cast<std::uint64_t>(downloadTotal) : 0,
                          std::memory_order_relaxed);
-        if (!slot.posted.exchange(true, std::memory_order_acq_rel)) t.announceProgress();
+        if (!slot.posted.exchange(true, std::memory_order_acq_rel)) {
+            try {
+                t.announceProgress();
+            } catch (...) {
+                // No room to queue the report: the next progress call tries again.
+                slot.posted.store(false, std::memory_order_release);
+            }
+        }
         return 0;
     }
 
@@ -327,6 +405,7 @@ private:
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         HttpResult r = Classify(t, code, status);
+        if (r.Ok() && t.hash) r.sha256 = FinishHash(t);
         if (r.Ok() && t.target) MoveIntoPlace(t, r);
         if (!t.target && status != 0) r.body = std::move(t.body);
         r.statusCode = static_cast<int>(status);
@@ -357,6 +436,19 @@ private:
             case CURLE_PARTIAL_FILE: return ShortBody(t);
             case CURLE_WRITE_ERROR:
                 if (t.tooLong) return SizeMismatch(t, true);
+                if (t.overLimit) {
+                    return Failure(t, HttpError::TooLarge,
+                                   "the body is longer than the limit of " +
+                                       std::to_string(t.maxBodyBytes) + " bytes");
+                }
+                if (t.outOfMemory) {
+                    return Failure(t, HttpError::TooLarge,
+                                   "the body does not fit in memory after " +
+                                       std::to_string(t.received) + " bytes");
+                }
+                if (t.hashFailed) {
+                    return Failure(t, HttpError::Transfer, "the SHA-256 of the body failed");
+                }
                 if (t.fileErrno != 0) {
                     return Failure(t, HttpError::File,
                                    "cannot write " + t.temporary.string() + " (" +
@@ -378,6 +470,14 @@ private:
         if (announced >= 0) cause += " of " + std::to_string(announced);
         cause += " bytes";
         return Failure(t, HttpError::ShortBody, cause);
+    }
+
+    static std::string FinishHash(Transfer& t) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        const bool done = EVP_DigestFinal_ex(t.hash.get(), digest, &length) == 1;
+        t.hash.reset();
+        return done ? HexOf(digest, length) : std::string();
     }
 
     // `aborted`: the transfer was stopped before the first byte beyond the expected size.
@@ -429,9 +529,11 @@ private:
     }
 
     void Post(const Transfer& t, HttpResult result) {
-        PostToMainThread([deliveries = m_deliveries, id = t.id, result = std::move(result)] {
-            Deliveries::Complete(deliveries, id, result);
-        });
+        // Moved along, never copied: a body may be large.
+        PostToMainThread(
+            [deliveries = m_deliveries, id = t.id, result = std::move(result)]() mutable {
+                Deliveries::Complete(deliveries, id, std::move(result));
+            });
     }
 
     const std::size_t m_maxParallel;
@@ -479,7 +581,11 @@ HttpHandle HttpClient::Submit(std::string url, std::optional<std::filesystem::pa
     t->url = std::move(url);
     t->connectTimeout = options.connectTimeout;
     t->timeout = options.timeout;
+    t->stallTimeout = options.stallTimeout;
+    t->lowSpeedBytesPerSecond = options.lowSpeedBytesPerSecond;
+    t->maxBodyBytes = options.maxBodyBytes;
     t->expectedSize = options.expectedSize;
+    t->sha256 = options.sha256;
     t->target = std::move(target);
     if (options.onProgress) t->progress = std::make_shared<ProgressSlot>();
     m_deliveries->pending.emplace(

@@ -12,7 +12,8 @@
 // removes its temporary files and joins the worker, and no callback of the client runs after it.
 //
 // Failures are values, never exceptions: the completion callback always receives an HttpResult,
-// and a failed one says what went wrong in `error` and `errorText`.
+// and a failed one says what went wrong in `error` and `errorText`. Nothing thrown inside curl's
+// callbacks reaches curl: a body that cannot be held fails its request instead.
 
 #include <chrono>
 #include <cstdint>
@@ -28,10 +29,11 @@ enum class HttpError {
     None,
     InvalidRequest,  // malformed address or a scheme other than http and https
     ConnectFailed,   // refused, unreachable, or the host name did not resolve
-    Timeout,         // the connect or the total time-out ran out
+    Timeout,         // the connect or the total time-out ran out, or the transfer stalled
     Status,          // a response arrived, with a status outside 2xx (for a download: not 200)
     ShortBody,       // the connection ended before the announced body was complete
     SizeMismatch,    // download: the body's size differs from the expected size
+    TooLarge,        // Get: the body is longer than the request's limit, or does not fit in memory
     File,            // download: the temporary file could not be written or moved into place
     Cancelled,       // Cancel() ended the request
     Transfer,        // any other transfer failure
@@ -43,6 +45,9 @@ struct HttpResult {
     std::string body;         // Get: the body as received, also for error statuses; else empty
     std::uint64_t bytes = 0;  // body bytes received
     std::string errorText;    // empty on success; otherwise names the address and the cause
+    // Download with `HttpRequestOptions::sha256`: the SHA-256 of the body written, lower-case
+    // hexadecimal, computed as the bytes arrived; empty otherwise.
+    std::string sha256;
 
     bool Ok() const { return error == HttpError::None; }
 };
@@ -57,8 +62,19 @@ struct HttpRequestOptions {
     // Zero means no limit of our own (curl's connect default still applies).
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds timeout{0};  // the whole transfer
+    // A transfer slower than `lowSpeedBytesPerSecond` for `stallTimeout` on end (no progress at
+    // all with the default of 1) is aborted as stalled, however long it has run before. Zero: no
+    // stall check. Curl counts the time in whole seconds.
+    std::chrono::seconds stallTimeout{0};
+    std::uint64_t lowSpeedBytesPerSecond = 1;
+    // Get only: the most body bytes held in memory; a longer body fails with TooLarge as soon as
+    // it passes the limit (or announces a longer length). Zero: no limit.
+    std::uint64_t maxBodyBytes = 0;
     // Download only: the body must have exactly this many bytes.
     std::optional<std::uint64_t> expectedSize;
+    // Download only: hash the body as it arrives, into HttpResult::sha256, so that the caller
+    // need not read the file again to check it.
+    bool sha256 = false;
     // Optional; runs on the main thread, never after the completion callback.
     HttpProgressCallback onProgress;
 };

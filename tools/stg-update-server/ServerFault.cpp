@@ -43,6 +43,14 @@ ServerFault ServerFault::FlipBytes(std::string pattern, std::vector<std::size_t>
     return f;
 }
 
+ServerFault ServerFault::Throttle(std::string pattern, std::size_t bytesPerSecond) {
+    ServerFault f;
+    f.kind = Kind::Throttle;
+    f.pattern = std::move(pattern);
+    f.bytesPerSecond = bytesPerSecond;
+    return f;
+}
+
 bool ServerFault::Matches(std::string_view path) const {
     std::string_view p = pattern;
     if (!p.empty() && p.back() == '*') {
@@ -117,6 +125,11 @@ std::optional<ServerFault> ParseFaultSwitch(std::string_view flag, std::string_v
         auto ms = argument ? ParseNumber<long long>(*argument) : std::nullopt;
         if (!ms || *ms < 0) return bad("PATH=MILLISECONDS");
         return ServerFault::Delay(std::string(pattern), std::chrono::milliseconds(*ms));
+    }
+    if (flag == "throttle") {
+        auto rate = argument ? ParseNumber<std::size_t>(*argument) : std::nullopt;
+        if (!rate || *rate == 0) return bad("PATH=BYTES_PER_SECOND with a rate above 0");
+        return ServerFault::Throttle(std::string(pattern), *rate);
     }
     error = "unknown fault switch --" + std::string(flag);
     return std::nullopt;

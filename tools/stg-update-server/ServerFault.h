@@ -6,7 +6,8 @@
 // path under a prefix when the pattern ends in "*" ("/a/*"; "*" alone names every path). The
 // query string is not part of the path. Several faults may apply to one request: the first
 // matching delay, then the first matching status; with no status fault, the file is served with
-// the first matching byte flip and the first matching truncation.
+// the first matching byte flip and the first matching truncation, at the pace of the first
+// matching throttle.
 
 #include <chrono>
 #include <cstddef>
@@ -18,7 +19,7 @@
 namespace stg {
 
 struct ServerFault {
-    enum class Kind { Status, Truncate, Delay, FlipBytes };
+    enum class Kind { Status, Truncate, Delay, FlipBytes, Throttle };
 
     Kind kind = Kind::Status;
     std::string pattern;
@@ -29,19 +30,23 @@ struct ServerFault {
     std::chrono::milliseconds delay{0};    // Delay: wait before answering
     std::vector<std::size_t> offsets;      // FlipBytes: body offsets whose bits are inverted;
                                            // none inverts the middle byte
+    std::size_t bytesPerSecond = 0;        // Throttle: the body is sent at this pace, in small
+                                           // pieces, so the bytes keep flowing
 
     static ServerFault Status(std::string pattern, int status);
     static ServerFault Truncate(std::string pattern, std::size_t keepBytes);
     static ServerFault TruncateHalf(std::string pattern);
     static ServerFault Delay(std::string pattern, std::chrono::milliseconds delay);
     static ServerFault FlipBytes(std::string pattern, std::vector<std::size_t> offsets = {});
+    static ServerFault Throttle(std::string pattern, std::size_t bytesPerSecond);
 
     bool Matches(std::string_view path) const;
 };
 
-// Reads one fault switch of the program: `flag` is "status", "truncate", "delay" or "flip",
-// `value` is "PATTERN=CODE", "PATTERN=BYTES" or "PATTERN=half", "PATTERN=MILLISECONDS",
-// "PATTERN" or "PATTERN=OFFSET,OFFSET...". On bad input: none, and `error` says why.
+// Reads one fault switch of the program: `flag` is "status", "truncate", "delay", "flip" or
+// "throttle", `value` is "PATTERN=CODE", "PATTERN=BYTES" or "PATTERN=half",
+// "PATTERN=MILLISECONDS", "PATTERN" or "PATTERN=OFFSET,OFFSET...", "PATTERN=BYTES_PER_SECOND".
+// On bad input: none, and `error` says why.
 std::optional<ServerFault> ParseFaultSwitch(std::string_view flag, std::string_view value,
                                             std::string& error);
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -30,7 +32,11 @@ struct Plan {
     std::optional<int> status;
     const ServerFault* flip = nullptr;
     const ServerFault* truncate = nullptr;
+    std::size_t bytesPerSecond = 0;  // 0: as fast as the connection takes it
 };
+
+// Pieces of a throttled body: small enough that the bytes keep flowing at any pace.
+constexpr auto kThrottleTick = std::chrono::milliseconds(50);
 
 std::optional<std::string> ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -66,6 +72,7 @@ struct UpdateServer::State {
     std::thread listener;
     std::atomic<bool> listenerEnded{false};
     std::atomic<int> port{0};
+    int listenSocket = -1;  // the socket httplib binds, seen through its socket options
 
     mutable std::mutex mutex;      // guards the fault list, the log switch and `stopping`
     std::condition_variable wake;  // ends delays early when the server stops
@@ -100,6 +107,9 @@ struct UpdateServer::State {
                 case ServerFault::Kind::Truncate:
                     if (plan.truncate == nullptr) plan.truncate = &f;
                     break;
+                case ServerFault::Kind::Throttle:
+                    if (plan.bytesPerSecond == 0) plan.bytesPerSecond = f.bytesPerSecond;
+                    break;
             }
         }
         return plan;
@@ -130,9 +140,10 @@ struct UpdateServer::State {
         return real;
     }
 
-    void Wait(std::chrono::milliseconds delay) {
+    // False when the server stopped meanwhile.
+    bool Wait(std::chrono::steady_clock::duration delay) {
         std::unique_lock lock(mutex);
-        wake.wait_for(lock, delay, [this] { return stopping; });
+        return !wake.wait_for(lock, delay, [this] { return stopping; });
     }
 
     void Enter() {
@@ -171,13 +182,28 @@ struct UpdateServer::State {
         }
         res.status = status;
         auto sent = std::make_shared<std::size_t>(0);
+        const std::size_t rate = status == 200 ? plan.bytesPerSecond : 0;
+        const auto start = std::chrono::steady_clock::now();
         // Sent through a provider so that a truncated body still announces its full length,
         // and so that the log line and the in-flight count see the bytes really written.
         res.set_content_provider(
             body->size(), "application/octet-stream",
-            [body, keep, sent](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            [this, body, keep, sent, rate, start](std::size_t offset, std::size_t length,
+                                                  httplib::DataSink& sink) {
                 if (offset >= keep) return false;  // closes the connection mid-body
-                const std::size_t n = std::min(length, keep - offset);
+                std::size_t n = std::min(length, keep - offset);
+                if (rate > 0) {
+                    // Each piece leaves when the pace allows it: offset + n bytes after
+                    // (offset + n) / rate seconds.
+                    const std::size_t piece = std::max<std::size_t>(
+                        1, rate * static_cast<std::size_t>(kThrottleTick.count()) / 1000);
+                    n = std::min(n, piece);
+                    const auto due =
+                        start + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::duration<double>(static_cast<double>(offset + n) /
+                                                                  static_cast<double>(rate)));
+                    if (!Wait(due - std::chrono::steady_clock::now())) return false;
+                }
                 if (!sink.write(body->data() + offset, n)) return false;
                 *sent += n;
                 return true;
@@ -234,9 +260,10 @@ bool UpdateServer::Start() {
     s.server.set_keep_alive_timeout(2);
     // httplib's default sets SO_REUSEPORT, which lets a second server share a busy port
     // unnoticed; address reuse alone still allows a quick restart on the same port.
-    s.server.set_socket_options([](socket_t sock) {
+    s.server.set_socket_options([&s](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        s.listenSocket = sock;
     });
     // Every path, including ones that decode to control characters ('.' would miss a newline).
     s.server.Get(R"([\s\S]*)",
@@ -254,6 +281,13 @@ bool UpdateServer::Start() {
         return false;
     }
     s.port = port;
+    // httplib listens with a queue of 5 connections: a burst of clients (32 parallel downloads)
+    // would overflow it, and each dropped connection waits a second before it tries again.
+    // Listening again on the bound socket only makes its queue longer.
+    if (s.listenSocket >= 0 && ::listen(s.listenSocket, SOMAXCONN) != 0) {
+        engine::Log::Warning("stg-update-server: cannot lengthen the connection queue: " +
+                             std::string(std::strerror(errno)));
+    }
     s.listener = std::thread([&s] {
         s.server.listen_after_bind();
         s.listenerEnded = true;

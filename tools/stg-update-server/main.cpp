@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "usage: stg-update-server --root DIR [--port N] [--port-file FILE] [--log]\n"
     "                         [--status PATH=CODE] [--truncate PATH=BYTES|PATH=half]\n"
     "                         [--delay PATH=MILLISECONDS] [--flip PATH[=OFFSET,...]]\n"
+    "                         [--throttle PATH=BYTES_PER_SECOND]\n"
     "  --port 0 (the default) picks a free port; --port-file writes the port chosen.\n"
     "  A fault PATH is a request path, or a prefix when it ends in '*'; switches repeat.\n";
 

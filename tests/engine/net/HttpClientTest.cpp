@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "engine/assets/Digest.h"
 #include "tests/engine/net/NetTestSupport.h"
 
 namespace {
@@ -239,6 +240,70 @@ TEST_F(NetTest, DownloadChecksTheExpectedSize) {
         EXPECT_NE(r.errorText.find(c.errorPart), std::string::npos) << r.errorText;
         EXPECT_EQ(fs::exists(target), c.error == HttpError::None);
         EXPECT_TRUE(PartFiles(dest).empty());
+    }
+}
+
+// A body held in memory is bounded: past its limit (or announced past it) the request fails,
+// instead of growing until the process runs out of memory.
+TEST_F(NetTest, AGetHoldsItsBodyOnlyWithinItsLimit) {
+    const std::string content = RandomBytes(4096, 9);
+    WriteFile(served / "file.bin", content);
+    struct Case {
+        const char* name;
+        std::uint64_t limit;
+        std::optional<ServerFault> fault;
+        HttpError error;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {"no limit", 0, std::nullopt, HttpError::None, ""},
+        {"exactly the limit", 4096, std::nullopt, HttpError::None, ""},
+        {"one byte over", 4095, std::nullopt, HttpError::TooLarge,
+         "the body is longer than the limit of 4095 bytes"},
+        {"announced over, cut short", 1000, ServerFault::Truncate("/file.bin", 10),
+         HttpError::TooLarge, "the body is longer than the limit of 1000 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->ClearFaults();
+        if (c.fault) server->AddFault(*c.fault);
+        HttpRequestOptions options;
+        options.maxBodyBytes = c.limit;
+        const HttpResult r = GetAndWait(Url("/file.bin"), options);
+        EXPECT_EQ(r.error, c.error) << r.errorText;
+        EXPECT_NE(r.errorText.find(c.errorPart), std::string::npos) << r.errorText;
+        EXPECT_EQ(r.body, c.error == HttpError::None ? content : "");
+    }
+}
+
+// The digest of a download comes with its result, taken from the bytes as they were written.
+TEST_F(NetTest, ADownloadCarriesTheSha256OfWhatItWrote) {
+    const std::string content = RandomBytes(300000, 4);
+    WriteFile(served / "file.bin", content);
+    std::string flipped = content;
+    flipped[flipped.size() / 2] = static_cast<char>(~flipped[flipped.size() / 2]);
+    struct Case {
+        const char* name;
+        bool hash;
+        std::optional<ServerFault> fault;
+        std::string digestOf;  // empty: no digest
+    };
+    const Case cases[] = {
+        {"asked", true, std::nullopt, content},
+        {"bytes flipped on the way", true, ServerFault::FlipBytes("/file.bin"), flipped},
+        {"not asked", false, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->ClearFaults();
+        if (c.fault) server->AddFault(*c.fault);
+        HttpRequestOptions options;
+        options.sha256 = c.hash;
+        const fs::path target = dest / c.name;
+        const HttpResult r = DownloadAndWait(Url("/file.bin"), target, options);
+        ASSERT_TRUE(r.Ok()) << r.errorText;
+        EXPECT_EQ(r.sha256, c.digestOf.empty() ? "" : engine::Sha256Hex(c.digestOf));
+        EXPECT_EQ(ReadFile(target), c.fault ? flipped : content);
     }
 }
 

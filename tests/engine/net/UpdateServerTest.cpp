@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cstdio>
+#include <sstream>
+
 #include "engine/core/Log.h"
 #include "tests/engine/net/NetTestSupport.h"
 
@@ -100,6 +103,46 @@ TEST_F(NetTest, ServerLogsOneLinePerRequest) {
     EXPECT_EQ(log->Count(engine::LogLevel::Info), 0u);
 }
 
+// Many clients at once (32 parallel downloads) must not overflow the queue of connections
+// waiting to be accepted: a dropped connection waits a second before it tries again.
+TEST_F(NetTest, ServerQueuesABurstOfConnections) {
+    const std::string command =
+        "ss -Hltn 'sport = :" + std::to_string(server->Port()) + "' 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    ::pclose(pipe);
+    if (!read) GTEST_SKIP() << "ss cannot list the listening socket";
+    // "LISTEN <queued> <queue length> <address> ..."
+    std::istringstream fields(line);
+    std::string state;
+    long queued = 0;
+    long length = 0;
+    fields >> state >> queued >> length;
+    EXPECT_EQ(state, "LISTEN");
+    EXPECT_GE(length, 64) << line;
+}
+
+// A throttled body keeps flowing and arrives whole.
+TEST_F(NetTest, AThrottledBodyArrivesWhole) {
+    const std::string content = net_test::RandomBytes(6000, 3);
+    WriteFile(served / "slow.bin", content);
+    server->SetFaults({ServerFault::Throttle("/slow.bin", 20000)});
+    httplib::Client raw("127.0.0.1", server->Port());
+    std::size_t pieces = 0;
+    std::string body;
+    const httplib::Result r = raw.Get("/slow.bin", [&](const char* data, std::size_t length) {
+        ++pieces;
+        body.append(data, length);
+        return true;
+    });
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(body, content);
+    EXPECT_GT(pieces, 1u);
+}
+
 TEST(UpdateServer, StartRefusesABadRootOrABusyPort) {
     const stg_test::TempFolder temp("stg-net-start");
     const fs::path& base = temp.path();
@@ -166,6 +209,9 @@ TEST(ServerFault, ParsesTheProgramsSwitches) {
         {"delay", "/a.txt=1500", ServerFault::Delay("/a.txt", 1500ms)},
         {"flip", "/a.txt", ServerFault::FlipBytes("/a.txt")},
         {"flip", "/a.txt=0,7,100", ServerFault::FlipBytes("/a.txt", {0, 7, 100})},
+        {"throttle", "/a/*=65536", ServerFault::Throttle("/a/*", 65536)},
+        {"throttle", "/a.txt=0", std::nullopt},
+        {"throttle", "/a.txt", std::nullopt},
         {"status", "/a.txt", std::nullopt},
         {"status", "/a.txt=99", std::nullopt},
         {"status", "/a.txt=600", std::nullopt},
@@ -194,6 +240,7 @@ TEST(ServerFault, ParsesTheProgramsSwitches) {
         EXPECT_EQ(f->keepBytes, e.keepBytes);
         EXPECT_EQ(f->delay, e.delay);
         EXPECT_EQ(f->offsets, e.offsets);
+        EXPECT_EQ(f->bytesPerSecond, e.bytesPerSecond);
     }
 }
 
