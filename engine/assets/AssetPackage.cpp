@@ -1,7 +1,11 @@
 #include "engine/assets/AssetPackage.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <system_error>
 
@@ -147,24 +151,189 @@ std::optional<LocatedFile> PackageState::Locate(const ManifestBundle& bundle) co
 }
 
 std::optional<LocatedFile> PackageState::LocateChecked(const ManifestBundle& bundle,
-                                                       std::string& error) const {
+                                                       std::string& error) {
     std::optional<LocatedFile> located = Locate(bundle);
     if (!located) {
         error = "bundle file " + bundle.file + " is neither in the cache nor built in";
         return std::nullopt;
     }
     const std::optional<FileDigest> digest = DigestFile(located->file);
-    if (digest && digest->size == bundle.size && digest->sha256 == bundle.sha256) return located;
+    if (digest && digest->size == bundle.size && digest->sha256 == bundle.sha256) {
+        if (located->cached) RecordVerified(located->file, digest->sha256);
+        return located;
+    }
     if (located->cached) {
         // Removed, so that the next downloader fetches it again.
-        std::error_code ignored;
-        fs::remove(located->file, ignored);
-        error = "cached file " + bundle.file +
-                " fails its size and SHA-256 check and has been removed from the cache";
+        ForgetVerified(bundle.file);
+        std::error_code removal;
+        fs::remove(located->file, removal);
+        error = "cached file " + bundle.file + " fails its size and SHA-256 check and " +
+                (removal ? "could not be removed from the cache: " + removal.message()
+                         : std::string("has been removed from the cache"));
     } else {
         error = "built-in file " + bundle.file + " fails its size and SHA-256 check";
     }
     return std::nullopt;
+}
+
+bool PackageState::PresentForDownload(const ManifestBundle& bundle) {
+    if (!cacheFolder.empty()) {
+        const fs::path cached = BundleFolder() / bundle.file;
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(cached, error);
+        if (fs::is_regular_file(status)) {
+            if (fs::file_size(cached, error) == bundle.size && !error) {
+                if (CachedFileIsSound(bundle, cached)) return true;
+                ForgetVerified(bundle.file);
+                fs::remove(cached, error);
+                Log::Warning("Package " + name + ": cached file " + bundle.file +
+                             " fails its SHA-256 check; " +
+                             (error ? "it could not be removed: " + error.message()
+                                    : std::string("removed, it is downloaded again")));
+            }
+            // A file of another size is replaced by the download.
+        } else if (fs::exists(status)) {
+            // A folder (or a link, or anything else) where the file belongs would refuse the
+            // download's rename at every run.
+            ForgetVerified(bundle.file);
+            fs::remove_all(cached, error);
+            Log::Warning(
+                "Package " + name + ": \"" + bundle.file + "\" in the cache is not a file; " +
+                (error ? "it could not be removed: " + error.message() : std::string("removed")));
+        }
+    }
+    if (!builtinFolder.empty()) {
+        const fs::path builtin = builtinFolder / bundle.file;
+        std::error_code error;
+        if (fs::is_regular_file(builtin, error) && fs::file_size(builtin, error) == bundle.size &&
+            !error) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+std::optional<VerifiedFile> StatusOf(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    const auto nanoseconds = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    VerifiedFile status;
+    status.size = static_cast<std::uint64_t>(info.st_size);
+    status.modified = nanoseconds(info.st_mtim);
+    status.changed = nanoseconds(info.st_ctim);
+    status.inode = static_cast<std::uint64_t>(info.st_ino);
+    status.device = static_cast<std::uint64_t>(info.st_dev);
+    return status;
+}
+
+constexpr std::string_view kVerifiedFormat = "stg-verified-1";
+
+}  // namespace
+
+void PackageState::LoadVerified() {
+    verified.clear();
+    verifiedChanged = false;
+    const std::optional<std::string> text = ReadFileBytes(VerifiedRecordFile());
+    if (!text) return;
+    const nlohmann::json record = nlohmann::json::parse(*text, nullptr, false);
+    const auto files = record.is_object() && record.value("format", "") == kVerifiedFormat
+                           ? record.find("files")
+                           : record.end();
+    if (files == record.end() || !files->is_object()) {
+        // Nothing is lost: every file is hashed again before it counts as verified.
+        Log::Warning("Package " + name + ": the record of verified files is unreadable; the " +
+                     "cached files are checked again");
+        return;
+    }
+    for (const auto& [file, entry] : files->items()) {
+        if (!entry.is_object()) continue;
+        VerifiedFile known;
+        try {
+            known.size = entry.at("size").get<std::uint64_t>();
+            known.modified = entry.at("modified").get<std::int64_t>();
+            known.changed = entry.at("changed").get<std::int64_t>();
+            known.inode = entry.at("inode").get<std::uint64_t>();
+            known.device = entry.at("device").get<std::uint64_t>();
+            known.sha256 = entry.at("sha256").get<std::string>();
+        } catch (const nlohmann::json::exception&) {
+            continue;  // that file is hashed again
+        }
+        verified.emplace(file, std::move(known));
+    }
+}
+
+void PackageState::SaveVerified() {
+    if (!verifiedChanged || cacheFolder.empty()) return;
+    nlohmann::json files = nlohmann::json::object();
+    for (const auto& [file, known] : verified) {
+        files[file] = {{"size", known.size},       {"modified", known.modified},
+                       {"changed", known.changed}, {"inode", known.inode},
+                       {"device", known.device},   {"sha256", known.sha256}};
+    }
+    const nlohmann::json record = {{"format", kVerifiedFormat}, {"files", std::move(files)}};
+    if (!WriteFileAtomically(VerifiedRecordFile(), record.dump())) {
+        Log::Warning("Package " + name +
+                     ": the record of verified files could not be written to \"" +
+                     VerifiedRecordFile().string() + "\"; the files are checked again next time");
+    }
+    verifiedChanged = false;
+}
+
+void PackageState::RecordVerified(const fs::path& file, const std::string& sha256) {
+    std::optional<VerifiedFile> status = StatusOf(file);
+    if (!status) return;
+    status->sha256 = sha256;
+    const std::string fileName = file.filename().string();
+    const auto known = verified.find(fileName);
+    if (known != verified.end() && known->second.SameFileAs(*status) &&
+        known->second.sha256 == sha256) {
+        return;
+    }
+    verified[fileName] = std::move(*status);
+    verifiedChanged = true;
+}
+
+void PackageState::ForgetVerified(const std::string& fileName) {
+    if (verified.erase(fileName) > 0) verifiedChanged = true;
+}
+
+bool PackageState::CachedFileIsSound(const ManifestBundle& bundle, const fs::path& file) {
+    const std::optional<VerifiedFile> status = StatusOf(file);
+    if (!status || status->size != bundle.size) return false;
+    const auto known = verified.find(bundle.file);
+    if (known != verified.end() && known->second.SameFileAs(*status) &&
+        known->second.sha256 == bundle.sha256) {
+        return true;
+    }
+    const std::optional<FileDigest> digest = DigestFile(file);
+    if (!digest || digest->size != bundle.size || digest->sha256 != bundle.sha256) return false;
+    RecordVerified(file, digest->sha256);
+    return true;
+}
+
+std::uint64_t PackageState::InstalledSequence() const {
+    const std::optional<std::string> text = ReadFileBytes(SequenceRecordFile());
+    if (!text) return 0;
+    std::string_view digits = *text;
+    while (!digits.empty() && (digits.back() == '\n' || digits.back() == '\r')) {
+        digits.remove_suffix(1);
+    }
+    std::uint64_t sequence = 0;
+    const auto [end, failure] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), sequence);
+    if (digits.empty() || failure != std::errc() || end != digits.data() + digits.size()) {
+        Log::Warning("Package " + name + ": the installed sequence record is unreadable");
+        return 0;
+    }
+    return sequence;
+}
+
+bool PackageState::RecordInstalledSequence(std::uint64_t sequence) {
+    return WriteFileAtomically(SequenceRecordFile(), std::to_string(sequence) + "\n");
 }
 
 bool PackageState::Adopt(const ManifestBundle& listed, std::shared_ptr<AssetBundle> bundle,
@@ -237,11 +406,12 @@ HttpRequestOptions RequestOptions(int timeoutSeconds) {
 }
 
 RemoteFetch::RemoteFetch(PackageState& package, std::string fileName, std::string query,
-                         int timeoutSeconds)
+                         int timeoutSeconds, std::uint64_t maxBytes)
     : m_package(package),
       m_fileName(std::move(fileName)),
       m_query(std::move(query)),
-      m_timeoutSeconds(timeoutSeconds) {
+      m_timeoutSeconds(timeoutSeconds),
+      m_maxBytes(maxBytes) {
     m_main = m_package.remote->GetRemoteMainURL(m_fileName);
     m_fallback = m_package.remote->GetRemoteFallbackURL(m_fileName);
     Send(m_main);
@@ -255,19 +425,26 @@ void RemoteFetch::Send(const std::string& url) {
         m_slot->http.errorText = "package " + m_package.name + " has no HTTP client";
         return;
     }
-    m_package.http->Get(url + m_query, RequestOptions(m_timeoutSeconds),
-                        [slot = m_slot](HttpResult result) {
-                            slot->http = std::move(result);
-                            slot->done = true;
-                        });
+    HttpRequestOptions options = RequestOptions(m_timeoutSeconds);
+    options.maxBodyBytes = m_maxBytes;
+    m_package.http->Get(url + m_query, std::move(options), [slot = m_slot](HttpResult result) {
+        slot->http = std::move(result);
+        slot->done = true;
+    });
 }
 
 bool RemoteFetch::Poll() {
+    if (m_ended) return true;
     if (!m_slot->done) return false;
-    if (m_slot->http.Ok()) return true;
-    const std::string failure = m_slot->http.errorText;
+    if (m_slot->http.Ok()) {
+        m_ended = true;
+        return true;
+    }
+    const std::string& failure = m_slot->http.errorText;
     if (m_onFallback || m_fallback.empty() || m_fallback == m_main) {
+        // Built once: an ended fetch is polled again while the other fetch of its operation runs.
         m_error = m_error.empty() ? failure : m_error + "; fallback: " + failure;
+        m_ended = true;
         return true;
     }
     m_onFallback = true;
@@ -351,6 +528,10 @@ void InitializationOperation::OnUpdate() {
     state.builtinRestore = std::move(builtinRestore);
     state.cacheRestore = std::move(cacheRestore);
     state.publicKey = m_parameters.ManifestPublicKey;
+    state.maxPackageVersionBytes = m_parameters.MaxPackageVersionBytes;
+    state.maxManifestBytes = m_parameters.MaxManifestBytes;
+    state.maxSignatureBytes = m_parameters.MaxSignatureBytes;
+    if (!state.initialized) state.LoadVerified();
     if (!state.http) state.http = std::make_unique<HttpClient>(HttpClientSettings{4});
     state.phase = Phase::Ready;
     state.initialized = true;
@@ -378,7 +559,8 @@ void RequestPackageVersionOperation::OnStart() {
         query = "?" + std::to_string(now.count());
     }
     m_fetch = std::make_unique<detail::RemoteFetch>(
-        *m_package, PackageVersionFileName(m_package->name), std::move(query), m_timeoutSeconds);
+        *m_package, PackageVersionFileName(m_package->name), std::move(query), m_timeoutSeconds,
+        m_package->maxPackageVersionBytes);
 }
 
 void RequestPackageVersionOperation::OnUpdate() {
@@ -387,7 +569,7 @@ void RequestPackageVersionOperation::OnUpdate() {
         Fail("the package version request failed: " + m_fetch->error());
         return;
     }
-    std::string version = TrimmedVersion(m_fetch->body());
+    std::string version = TrimmedVersion(m_fetch->TakeBody());
     m_fetch.reset();
     if (!IsSafeName(version)) {
         Fail("the package version file of " + m_package->name +
@@ -416,7 +598,7 @@ UpdatePackageManifestOperation::~UpdatePackageManifestOperation() = default;
 bool UpdatePackageManifestOperation::Accept(const std::string& stored, const std::string& signature,
                                             std::string& error) {
     PackageState& state = *m_package;
-    std::vector<std::uint8_t> plain(stored.begin(), stored.end());
+    std::vector<std::uint8_t> plain;
     if (state.cacheRestore) {
         try {
             plain = state.cacheRestore->RestoreManifest(AsBytes(stored));
@@ -425,6 +607,8 @@ bool UpdatePackageManifestOperation::Accept(const std::string& stored, const std
                     detail::ExceptionText(std::current_exception());
             return false;
         }
+    } else {
+        plain.assign(stored.begin(), stored.end());
     }
     if (!VerifySignature(state.publicKey, plain, AsBytes(signature), error)) {
         error = "manifest " + ManifestFileName(state.name, m_version) + " is refused: " + error;
@@ -437,7 +621,22 @@ bool UpdatePackageManifestOperation::Accept(const std::string& stored, const std
                 manifest->version + ", not of " + state.name + " version " + m_version;
         return false;
     }
+    // Signed older content is still older: a server that announces it again would roll the
+    // package back.
+    const std::uint64_t installed = state.InstalledSequence();
+    const std::uint64_t sequence = manifest->sequence;
+    if (sequence < installed) {
+        error = "manifest " + ManifestFileName(state.name, m_version) + " has sequence " +
+                std::to_string(sequence) + ", below the sequence " + std::to_string(installed) +
+                " this cache has installed";
+        return false;
+    }
     state.Activate(std::move(*manifest));
+    if (sequence > installed && !state.RecordInstalledSequence(sequence)) {
+        Log::Warning("Package " + state.name +
+                     ": the installed sequence could not be written to \"" +
+                     state.SequenceRecordFile().string() + "\"");
+    }
     return true;
 }
 
@@ -466,10 +665,10 @@ void UpdatePackageManifestOperation::OnStart() {
         fs::remove(folder / manifestName, ignored);
         fs::remove(folder / signatureName, ignored);
     }
-    m_manifestFetch =
-        std::make_unique<detail::RemoteFetch>(*m_package, manifestName, "", m_timeoutSeconds);
-    m_signatureFetch =
-        std::make_unique<detail::RemoteFetch>(*m_package, signatureName, "", m_timeoutSeconds);
+    m_manifestFetch = std::make_unique<detail::RemoteFetch>(
+        *m_package, manifestName, "", m_timeoutSeconds, m_package->maxManifestBytes);
+    m_signatureFetch = std::make_unique<detail::RemoteFetch>(
+        *m_package, signatureName, "", m_timeoutSeconds, m_package->maxSignatureBytes);
 }
 
 void UpdatePackageManifestOperation::OnUpdate() {
@@ -483,8 +682,8 @@ void UpdatePackageManifestOperation::OnUpdate() {
             return;
         }
     }
-    const std::string stored = m_manifestFetch->body();
-    const std::string signature = m_signatureFetch->body();
+    const std::string stored = m_manifestFetch->TakeBody();
+    const std::string signature = m_signatureFetch->TakeBody();
     m_manifestFetch.reset();
     m_signatureFetch.reset();
     std::string error;
@@ -522,22 +721,51 @@ void ClearCacheFilesOperation::OnStart() {
         Fail("package " + m_package->name + " has no manifest");
         return;
     }
+    PackageState& state = *m_package;
     std::set<std::string, std::less<>> listed;
-    for (const ManifestBundle& bundle : m_package->manifest->manifest.bundles) {
+    for (const ManifestBundle& bundle : state.manifest->manifest.bundles)
         listed.insert(bundle.file);
+    // While a download runs, the temporary files are its own; otherwise they are left by an
+    // earlier run that ended early.
+    const bool downloading = state.runningDownloads > 0;
+    const auto doom = [this](const fs::path& folder, const auto& keep) {
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            if (!keep(it->path().filename().string())) m_doomed.push_back(it->path());
+        }
+        if (error) {
+            m_errors += (m_errors.empty() ? "" : "; ") + std::string("cannot list \"") +
+                        folder.string() + "\": " + error.message();
+        }
+    };
+    doom(state.BundleFolder(), [&](const std::string& file) {
+        return listed.contains(file) || (downloading && !file.ends_with(".bundle"));
+    });
+    // Manifests of other versions: superseded, and never to be used again.
+    const std::string manifest = ManifestFileName(state.name, state.manifest->manifest.version);
+    const std::string signature =
+        ManifestSignatureFileName(state.name, state.manifest->manifest.version);
+    doom(state.ManifestFolder(),
+         [&](const std::string& file) { return file == manifest || file == signature; });
+    // The temporary files of the cache's own records.
+    const std::string verified = state.VerifiedRecordFile().filename().string();
+    const std::string sequence = state.SequenceRecordFile().filename().string();
+    doom(state.cacheFolder, [&](const std::string& file) {
+        const auto temporaryOf = [&file](const std::string& record) {
+            return file.size() > record.size() && file.starts_with(record + ".");
+        };
+        return !temporaryOf(verified) && !temporaryOf(sequence);
+    });
+    for (auto it = state.verified.begin(); it != state.verified.end();) {
+        if (listed.contains(it->first)) {
+            ++it;
+        } else {
+            it = state.verified.erase(it);
+            state.verifiedChanged = true;
+        }
     }
-    std::error_code error;
-    for (fs::directory_iterator it(m_package->BundleFolder(), error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string file = it->path().filename().string();
-        const bool isListed = listed.contains(file);
-        // A running download's temporary files are its own.
-        const bool isTemporary = !file.ends_with(".bundle");
-        if (isListed || (isTemporary && m_package->runningDownloads > 0)) continue;
-        m_doomed.push_back(it->path());
-    }
-    if (error)
-        Fail("cannot list \"" + m_package->BundleFolder().string() + "\": " + error.message());
+    state.SaveVerified();
 }
 
 void ClearCacheFilesOperation::OnUpdate() {
@@ -545,8 +773,8 @@ void ClearCacheFilesOperation::OnUpdate() {
         std::error_code error;
         fs::remove_all(m_doomed[m_next], error);
         if (error) {
-            m_errors += (m_errors.empty() ? "" : "; ") + m_doomed[m_next].filename().string() +
-                        ": " + error.message();
+            m_errors +=
+                (m_errors.empty() ? "" : "; ") + m_doomed[m_next].string() + ": " + error.message();
         } else {
             ++m_removed;
         }

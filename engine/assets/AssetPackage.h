@@ -21,10 +21,16 @@
 //     auto handle = package->LoadAssetAsync<engine::TemplateAsset>("Assets/Entry/Corvid.prefab");
 //
 // Integrity: a manifest is used only after its Ed25519 signature has been checked with the
-// public key given here; a downloaded file enters the cache only after its size and SHA-256
-// match the manifest (until then it has a temporary name); a bundle file is checked again
-// against its size and SHA-256 each time it is opened, and a cached file that fails is removed
-// and its load fails. So nothing that the signed manifest does not vouch for is ever loaded.
+// public key given here, and only when its sequence number is not below the highest one the
+// cache has installed (so a server cannot roll the package back to older signed content); a
+// downloaded file enters the cache only after its size and SHA-256 match the manifest (until
+// then it has a temporary name); a bundle file is checked again against its size and SHA-256
+// each time it is opened, and a cached file that fails is removed and its load fails. So
+// nothing that the signed manifest does not vouch for is ever loaded.
+//
+// A cached file is checked at the downloader too: the cache keeps a record of what it verified
+// (size, modification and change times, inode), and a file whose record no longer matches is
+// hashed again there, and fetched again when it fails, so a damaged cache heals in the same run.
 //
 // Main thread only. Packages belong to the asset system of this thread's Player.
 
@@ -89,6 +95,17 @@ struct HostPlayModeParameters {
     // 64 hexadecimal digits: the Ed25519 key that manifests must be signed with (the settings'
     // manifestPublicKey). Required: a package never reads an unsigned manifest.
     std::string ManifestPublicKey;
+    // The most bytes held in memory for each fetched file: a longer answer fails its request.
+    std::uint64_t MaxPackageVersionBytes = 1024;
+    std::uint64_t MaxManifestBytes = std::uint64_t{16} << 20;
+    std::uint64_t MaxSignatureBytes = 1024;
+};
+
+// When a bundle transfer counts as stalled: its speed stays below `lowSpeedBytesPerSecond` for
+// `stallSeconds` on end. A transfer that keeps moving faster takes as long as it needs.
+struct DownloadStallLimits {
+    int stallSeconds = 30;
+    std::uint64_t lowSpeedBytesPerSecond = 1024;
 };
 
 // ---- Operations
@@ -179,7 +196,7 @@ public:
         std::string mainUrl;
         std::string fallbackUrl;
         std::filesystem::path final;      // the cache's file
-        std::filesystem::path temporary;  // where it is downloaded to and checked
+        std::filesystem::path temporary;  // where it is downloaded to
         int attempts = 0;
         std::uint64_t received = 0;  // of the transfer under way
         bool done = false;
@@ -187,7 +204,7 @@ public:
     };
     ResourceDownloaderOperation(std::shared_ptr<detail::PackageState> package,
                                 std::vector<Item> items, int downloadingMaxNumber,
-                                int failedTryAgain, int timeoutSeconds);
+                                int failedTryAgain, DownloadStallLimits stall);
     ~ResourceDownloaderOperation() override;
 
     int TotalDownloadCount() const { return static_cast<int>(m_items.size()); }
@@ -226,7 +243,7 @@ private:
     std::vector<Item> m_items;
     int m_maxParallel;
     int m_retries;
-    int m_timeoutSeconds;
+    DownloadStallLimits m_stall;
     std::int64_t m_totalBytes = 0;
     int m_doneCount = 0;
     std::int64_t m_doneBytes = 0;
@@ -241,7 +258,8 @@ private:
 };
 
 // Removes cached bundle files that the active manifest does not list (older versions, files
-// left by an interrupted download).
+// left by an interrupted download), the manifests of other versions, and the temporary files
+// of earlier runs.
 class ClearCacheFilesOperation final : public AsyncOperationBase {
 public:
     explicit ClearCacheFilesOperation(std::shared_ptr<detail::PackageState> package);
@@ -330,11 +348,12 @@ public:
         std::string packageVersion, int timeoutSeconds = 60);
     // A downloader for the files of the active manifest that neither file system holds, at
     // most `downloadingMaxNumber` at a time, each tried again up to `failedTryAgain` times (main
-    // and fallback address in turn), each transfer bounded by `timeoutSeconds`. Without an
-    // active manifest it has failed already (and its counts are 0).
-    std::shared_ptr<ResourceDownloaderOperation> CreateResourceDownloader(int downloadingMaxNumber,
-                                                                          int failedTryAgain,
-                                                                          int timeoutSeconds = 60);
+    // and fallback address in turn), a transfer that stalls (`stall`) counting as failed. A
+    // cached file whose verification record is stale is hashed here first (a damaged one is
+    // removed and fetched again), and anything but a file in a bundle file's place is removed.
+    // Without an active manifest it has failed already (and its counts are 0).
+    std::shared_ptr<ResourceDownloaderOperation> CreateResourceDownloader(
+        int downloadingMaxNumber, int failedTryAgain, DownloadStallLimits stall = {});
     std::shared_ptr<ClearCacheFilesOperation> ClearUnusedCacheFilesAsync();
     // Loads the asset listed at `path` as a `type`: its bundle is opened first (through the
     // decryption service), unless open already. Higher priorities go first.

@@ -1,11 +1,10 @@
 // The batch downloader: parallel transfers into temporary files, each checked against the
-// manifest's size and SHA-256 before it is renamed into the cache.
+// manifest's size and SHA-256 (hashed as its bytes arrived) before it is renamed into the cache.
 
 #include <algorithm>
 #include <system_error>
 
 #include "engine/assets/AssetPackage.h"
-#include "engine/assets/Digest.h"
 #include "engine/assets/detail/PackageState.h"
 #include "engine/core/Log.h"
 
@@ -20,12 +19,12 @@ struct ResourceDownloaderOperation::Transfers {
 
 ResourceDownloaderOperation::ResourceDownloaderOperation(
     std::shared_ptr<detail::PackageState> package, std::vector<Item> items,
-    int downloadingMaxNumber, int failedTryAgain, int timeoutSeconds)
+    int downloadingMaxNumber, int failedTryAgain, DownloadStallLimits stall)
     : m_package(std::move(package)),
       m_items(std::move(items)),
       m_maxParallel(std::max(1, downloadingMaxNumber)),
       m_retries(std::max(0, failedTryAgain)),
-      m_timeoutSeconds(timeoutSeconds) {
+      m_stall(stall) {
     for (const Item& item : m_items) m_totalBytes += static_cast<std::int64_t>(item.bundle.size);
 }
 
@@ -61,13 +60,17 @@ void ResourceDownloaderOperation::OnStart() {
 void ResourceDownloaderOperation::Submit(std::size_t index) {
     Item& item = m_items[index];
     std::error_code ignored;
-    fs::remove(item.temporary, ignored);
+    fs::remove_all(item.temporary, ignored);
     item.received = 0;
     item.result.reset();
     // Main and fallback address in turn.
     const bool useFallback = item.attempts % 2 == 1 && !item.fallbackUrl.empty();
-    HttpRequestOptions options = detail::RequestOptions(m_timeoutSeconds);
+    // No cap on the whole transfer: a slow link may take as long as its bytes keep coming.
+    HttpRequestOptions options;
+    options.stallTimeout = std::chrono::seconds(std::max(0, m_stall.stallSeconds));
+    options.lowSpeedBytesPerSecond = m_stall.lowSpeedBytesPerSecond;
     options.expectedSize = item.bundle.size;
+    options.sha256 = true;
     options.onProgress = [this, index](std::uint64_t received, std::optional<std::uint64_t>) {
         m_items[index].received = received;
     };
@@ -100,21 +103,20 @@ bool ResourceDownloaderOperation::Settle(std::size_t index) {
     if (!result.Ok()) {
         failure = result.errorText;
     } else {
-        const std::optional<FileDigest> digest = DigestFile(item.temporary);
+        // The client checked the size and hashed the bytes it wrote.
         std::error_code error;
-        if (!digest) {
-            failure = "the downloaded file cannot be read";
-        } else if (digest->size != item.bundle.size) {
-            failure = "the downloaded file has " + std::to_string(digest->size) +
+        if (result.bytes != item.bundle.size) {
+            failure = "the downloaded file has " + std::to_string(result.bytes) +
                       " bytes, the manifest lists " + std::to_string(item.bundle.size);
-        } else if (digest->sha256 != item.bundle.sha256) {
-            failure = "the downloaded file's SHA-256 is " + digest->sha256 +
+        } else if (result.sha256 != item.bundle.sha256) {
+            failure = "the downloaded file's SHA-256 is " + result.sha256 +
                       ", the manifest lists " + item.bundle.sha256;
         } else if (fs::rename(item.temporary, item.final, error); error) {
             failure = "cannot move the file into the cache: " + error.message();
         }
     }
     if (failure.empty()) {
+        m_package->RecordVerified(item.final, item.bundle.sha256);
         item.done = true;
         item.received = 0;
         ++m_doneCount;
@@ -189,23 +191,24 @@ void ResourceDownloaderOperation::Release() {
     if (m_counted) {
         --m_package->runningDownloads;
         m_counted = false;
+        m_package->SaveVerified();
     }
 }
 
 std::shared_ptr<ResourceDownloaderOperation> AssetPackage::CreateResourceDownloader(
-    int downloadingMaxNumber, int failedTryAgain, int timeoutSeconds) {
+    int downloadingMaxNumber, int failedTryAgain, DownloadStallLimits stall) {
     std::vector<ResourceDownloaderOperation::Item> items;
     std::optional<std::string> refusal = m_state->RefuseUnlessReady();
     if (!refusal && !m_state->manifest) refusal = "package " + m_state->name + " has no manifest";
     if (refusal) {
         auto failed = std::make_shared<ResourceDownloaderOperation>(
-            m_state, std::move(items), downloadingMaxNumber, failedTryAgain, timeoutSeconds);
+            m_state, std::move(items), downloadingMaxNumber, failedTryAgain, stall);
         Log::Error("CreateResourceDownloader: " + *refusal);
         failed->Fail(*refusal);
         return failed;
     }
     for (const ManifestBundle& bundle : m_state->manifest->manifest.bundles) {
-        if (m_state->Locate(bundle)) continue;
+        if (m_state->PresentForDownload(bundle)) continue;
         ResourceDownloaderOperation::Item item;
         item.bundle = bundle;
         item.mainUrl = m_state->remote->GetRemoteMainURL(bundle.file);
@@ -214,8 +217,9 @@ std::shared_ptr<ResourceDownloaderOperation> AssetPackage::CreateResourceDownloa
         item.temporary = m_state->BundleFolder() / (bundle.file + ".download");
         items.push_back(std::move(item));
     }
+    m_state->SaveVerified();
     auto downloader = std::make_shared<ResourceDownloaderOperation>(
-        m_state, std::move(items), downloadingMaxNumber, failedTryAgain, timeoutSeconds);
+        m_state, std::move(items), downloadingMaxNumber, failedTryAgain, stall);
     m_state->Track(downloader);
     return downloader;
 }

@@ -11,6 +11,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kFormat = "stg-manifest-1";
 constexpr std::size_t kHashDigitsInName = 32;
+constexpr std::uint64_t kMaxSequence = (std::uint64_t{1} << 53) - 1;
 
 bool IsLowerHex(std::string_view text, std::size_t length) {
     return text.size() == length && std::all_of(text.begin(), text.end(), [](char c) {
@@ -110,7 +111,8 @@ std::string BundleFileName(std::string_view bundleName, std::string_view sha256)
 }
 
 std::string PackageManifest::Write() const {
-    Json document = {{"format", kFormat}, {"package", package}, {"version", version}};
+    Json document = {
+        {"format", kFormat}, {"package", package}, {"version", version}, {"sequence", sequence}};
     Json bundleList = Json::array();
     for (const ManifestBundle& bundle : bundles) {
         bundleList.push_back({{"name", bundle.name},
@@ -137,8 +139,8 @@ std::optional<PackageManifest> PackageManifest::Parse(std::span<const std::uint8
     }
     PackageManifest manifest;
     std::string format;
-    if (!CheckKeys(document, {"format", "package", "version", "bundles", "assets"}, "manifest",
-                   error) ||
+    if (!CheckKeys(document, {"format", "package", "version", "sequence", "bundles", "assets"},
+                   "manifest", error) ||
         !ReadString(document, "format", "manifest", format, error)) {
         return std::nullopt;
     }
@@ -152,6 +154,10 @@ std::optional<PackageManifest> PackageManifest::Parse(std::span<const std::uint8
     }
     if (!IsSafeName(manifest.package) || !IsSafeName(manifest.version)) {
         error = "manifest: the package name or version is not a safe name";
+        return std::nullopt;
+    }
+    // Within the integers JSON readers agree on.
+    if (!ReadUnsigned(document, "sequence", "manifest", kMaxSequence, manifest.sequence, error)) {
         return std::nullopt;
     }
     const auto bundles = document.find("bundles");

@@ -1,10 +1,11 @@
 #pragma once
 // The package manifest and the names of a package's files (docs/packages.md).
 //
-// A manifest names the package and its version, every bundle file with its size, the CRC-32 of
-// its bundle data and the SHA-256 of the whole file, and every asset path with the bundle that
-// holds it. It is JSON; on the server it is stored scrambled (the manifest-process hook) beside a
-// detached Ed25519 signature of the plain JSON bytes.
+// A manifest names the package and its version, its sequence number (which grows from one build
+// of the package to the next, so that a client can refuse older content), every bundle file with
+// its size, the CRC-32 of its bundle data and the SHA-256 of the whole file, and every asset path
+// with the bundle that holds it. It is JSON; on the server it is stored scrambled (the
+// manifest-process hook) beside a detached Ed25519 signature of the plain JSON bytes.
 //
 // Files of package P, version V, on the server under "{host}/":
 //   P.version              the package version file: the text V
@@ -39,6 +40,9 @@ struct ManifestAsset {
 struct PackageManifest {
     std::string package;
     std::string version;
+    // Grows from one build to the next; a client never installs a manifest whose sequence is
+    // below one it has installed.
+    std::uint64_t sequence = 0;
     std::vector<ManifestBundle> bundles;
     std::vector<ManifestAsset> assets;
 

@@ -1,6 +1,8 @@
 #include "tools/stg-pack/Pack.h"
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -220,7 +222,32 @@ std::optional<std::string> PrepareAsset(const PackOptions& options, const AssetE
     return bytes;
 }
 
+// The sequence of the next build into `output`: one more than the last one recorded there, and
+// at least the Unix time in seconds, so that a new output folder does not start again at 1.
+std::optional<std::uint64_t> NextSequence(const fs::path& record, std::string& error) {
+    std::uint64_t last = 0;
+    if (const std::optional<std::string> text = engine::ReadFileBytes(record)) {
+        std::string_view digits = *text;
+        while (!digits.empty() && (digits.back() == '\n' || digits.back() == '\r')) {
+            digits.remove_suffix(1);
+        }
+        const auto [end, failure] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), last);
+        if (digits.empty() || failure != std::errc() || end != digits.data() + digits.size()) {
+            error = "\"" + record.string() + "\" holds no sequence number";
+            return std::nullopt;
+        }
+    }
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return std::max(last + 1, static_cast<std::uint64_t>(now.count()));
+}
+
 }  // namespace
+
+fs::path SignatureFileOf(const fs::path& file) {
+    return file.string() + ".sig";
+}
 
 std::optional<PackResult> BuildPackage(const PackOptions& options, std::string& error) {
     std::optional<Description> description = ReadDescription(options.source, error);
@@ -235,9 +262,15 @@ std::optional<PackResult> BuildPackage(const PackOptions& options, std::string& 
     }
     result.folder = options.output / description->platform / result.resourceVersion;
 
+    const fs::path sequenceRecord = options.output / (result.package + ".sequence");
+    const std::optional<std::uint64_t> sequence = NextSequence(sequenceRecord, error);
+    if (!sequence) return std::nullopt;
+    result.sequence = *sequence;
+
     engine::PackageManifest manifest;
     manifest.package = result.package;
     manifest.version = result.packageVersion;
+    manifest.sequence = result.sequence;
     std::vector<std::pair<std::string, std::string>> files;  // name and bytes, bundles first
     for (const BundleEntry& bundle : description->bundles) {
         std::vector<engine::BundleSource> sources;
@@ -275,17 +308,22 @@ std::optional<PackResult> BuildPackage(const PackOptions& options, std::string& 
     for (const auto& [name, bytes] : files) {
         if (!WriteAtomically(result.folder / name, bytes, error)) return std::nullopt;
     }
+    if (!WriteAtomically(sequenceRecord, std::to_string(result.sequence) + "\n", error)) {
+        return std::nullopt;
+    }
 
     std::map<std::string, std::string> fields = description->versionFields;
     fields.emplace("andResVer", result.resourceVersion);
     for (const auto& [name, value] : options.versionFields) fields[name] = value;
     result.versionFile = options.output / options.versionFile;
-    if (!WriteVersionFile(result.versionFile, fields, error)) return std::nullopt;
+    if (!WriteVersionFile(result.versionFile, fields, options.signingKeyPem, error)) {
+        return std::nullopt;
+    }
     return result;
 }
 
 bool WriteVersionFile(const fs::path& file, const std::map<std::string, std::string>& fields,
-                      std::string& error) {
+                      std::string_view signingKeyPem, std::string& error) {
     for (const auto& [name, value] : fields) {
         if (!KnownVersionField(name)) {
             error = "unknown version-file field \"" + name + "\"";
@@ -303,7 +341,14 @@ bool WriteVersionFile(const fs::path& file, const std::map<std::string, std::str
             engine::Log::Warning("stg-pack: the version file has no " + std::string(name));
         }
     }
-    return WriteAtomically(file, document.dump(2) + "\n", error);
+    const std::string bytes = document.dump(2) + "\n";
+    const std::optional<std::string> signature =
+        engine::SignMessage(signingKeyPem, engine::AsBytes(bytes), error);
+    if (!signature) return false;
+    // The file first: a client that meets the new file beside the old signature fails its check
+    // and asks again, and never reads a field it could not check.
+    return WriteAtomically(file, bytes, error) &&
+           WriteAtomically(SignatureFileOf(file), *signature, error);
 }
 
 std::optional<std::map<std::string, std::string>> DescriptionVersionFields(const fs::path& source,

@@ -7,8 +7,14 @@
 //   {out}/{platform}/{resource version}/{package}_{version}.manifest.sig its Ed25519 signature
 //   {out}/{platform}/{resource version}/{bundle}_{hash}.bundle     32-byte head, bundle data
 //   {out}/version.txt                                              the update server's version file
+//   {out}/version.txt.sig                                          its Ed25519 signature
+//   {out}/{package}.sequence                                       the last manifest sequence
 //
 // so that the patch address "{updateUrl}/{platform}/{resource version}/{file}" finds every file.
+// Every build gives the manifest a larger sequence number than the last build into the same
+// output (and never less than the Unix time in seconds, so a fresh output folder still goes up):
+// clients refuse a manifest below one they installed, so older content comes back only packed
+// again.
 // Each file is written under a temporary name and renamed, so a server that serves the folder
 // while it is rebuilt never hands out half a file. The same content gives the same bytes, so an
 // unchanged bundle keeps its file name from one version to the next.
@@ -82,6 +88,7 @@ struct PackResult {
     std::string package;
     std::string packageVersion;
     std::string resourceVersion;
+    std::uint64_t sequence = 0;
     std::filesystem::path folder;  // where the package's files went
     std::vector<PackedBundle> bundles;
     std::filesystem::path versionFile;
@@ -93,9 +100,15 @@ struct PackResult {
 std::optional<PackResult> BuildPackage(const PackOptions& options, std::string& error);
 
 // Writes the update server's version file: every one of the fourteen fields, as strings
-// (missing ones empty). An unknown field name is an error.
+// (missing ones empty), and beside it "{file}.sig", the Ed25519 signature of its exact bytes
+// with `signingKeyPem`, which the client checks before it reads any field. An unknown field
+// name or a bad key is an error.
 bool WriteVersionFile(const std::filesystem::path& file,
-                      const std::map<std::string, std::string>& fields, std::string& error);
+                      const std::map<std::string, std::string>& fields,
+                      std::string_view signingKeyPem, std::string& error);
+
+// The name of a file's detached signature: "{file}.sig".
+std::filesystem::path SignatureFileOf(const std::filesystem::path& file);
 
 // The version-file fields a description gives (and "andResVer", its resource version), for
 // rewriting the version file alone.

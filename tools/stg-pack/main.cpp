@@ -3,12 +3,14 @@
 //   stg-pack build --source DIR --out DIR --signing-key FILE [--settings FILE]
 //                  [--package-version V] [--resource-version R] [--version-file PATH]
 //                  [--field NAME=VALUE]...
-//   stg-pack version-file --out FILE [--source DIR] [--field NAME=VALUE]...
+//   stg-pack version-file --out FILE --signing-key FILE [--settings FILE] [--source DIR]
+//                         [--field NAME=VALUE]...
 //   stg-pack keygen --private FILE
 //
 // The manifest key comes from the settings file (the defaults without one), never from a flag,
 // so that it does not show in process lists; the signing key's public half must be the settings'
-// manifest public key, or the client would refuse every manifest. The key and IV seeds of the
+// manifest public key, or the client would refuse every manifest and version file (both are
+// signed with it). The key and IV seeds of the
 // hot-update modules come from the settings file too: the modules of the launcher's encrypted list
 // are stored encrypted (ModuleEncryption.h).
 
@@ -45,7 +47,8 @@ int Usage() {
                  "  stg-pack build --source DIR --out DIR --signing-key FILE [--settings FILE]\n"
                  "                 [--package-version V] [--resource-version R]\n"
                  "                 [--version-file PATH] [--field NAME=VALUE]...\n"
-                 "  stg-pack version-file --out FILE [--source DIR] [--field NAME=VALUE]...\n"
+                 "  stg-pack version-file --out FILE --signing-key FILE [--settings FILE]\n"
+                 "                        [--source DIR] [--field NAME=VALUE]...\n"
                  "  stg-pack keygen --private FILE\n";
     return 2;
 }
@@ -88,30 +91,51 @@ std::optional<Flags> ReadFlags(const std::vector<std::string>& args,
     return flags;
 }
 
+// The settings (the defaults without --settings) and the signing key of --signing-key, whose
+// public half must be the settings' manifest public key; false after a message.
+bool LoadSettingsAndKey(const Flags& flags, LauncherSettings& settings, std::string& pem,
+                        int& status) {
+    std::string error;
+    if (const auto it = flags.values.find("--settings"); it != flags.values.end()) {
+        std::optional<LauncherSettings> loaded = LauncherSettings::Load(it->second, error);
+        if (!loaded) {
+            status = Fail(error);
+            return false;
+        }
+        settings = std::move(*loaded);
+    }
+    const std::string keyFile = flags.values.at("--signing-key");
+    const std::optional<std::string> key = engine::ReadFileBytes(keyFile);
+    if (!key) {
+        status = Fail("cannot read the signing key \"" + keyFile + "\"");
+        return false;
+    }
+    const std::optional<std::string> publicKey = engine::PublicKeyOfPrivate(*key, error);
+    if (!publicKey) {
+        status = Fail(keyFile + ": " + error);
+        return false;
+    }
+    if (*publicKey != settings.manifestPublicKey) {
+        status = Fail("the signing key's public half " + *publicKey +
+                      " is not the settings' manifestPublicKey " + settings.manifestPublicKey);
+        return false;
+    }
+    pem = *key;
+    return true;
+}
+
 int Build(const Flags& flags) {
     for (const char* required : {"--source", "--out", "--signing-key"}) {
         if (!flags.values.contains(required)) return Fail(std::string(required) + " is required");
     }
     std::string error;
     LauncherSettings settings;
-    if (const auto it = flags.values.find("--settings"); it != flags.values.end()) {
-        std::optional<LauncherSettings> loaded = LauncherSettings::Load(it->second, error);
-        if (!loaded) return Fail(error);
-        settings = std::move(*loaded);
-    }
-    const std::string keyFile = flags.values.at("--signing-key");
-    const std::optional<std::string> pem = engine::ReadFileBytes(keyFile);
-    if (!pem) return Fail("cannot read the signing key \"" + keyFile + "\"");
-    const std::optional<std::string> publicKey = engine::PublicKeyOfPrivate(*pem, error);
-    if (!publicKey) return Fail(keyFile + ": " + error);
-    if (*publicKey != settings.manifestPublicKey) {
-        return Fail("the signing key's public half " + *publicKey +
-                    " is not the settings' manifestPublicKey " + settings.manifestPublicKey);
-    }
+    std::string pem;
+    if (int status = 0; !LoadSettingsAndKey(flags, settings, pem, status)) return status;
     stg::PackOptions options;
     options.source = flags.values.at("--source");
     options.output = flags.values.at("--out");
-    options.signingKeyPem = *pem;
+    options.signingKeyPem = pem;
     options.manifestProcess = std::make_shared<ProcessManifestHook>(settings.manifestKey);
     options.versionFields = flags.fields;
     std::vector<std::string> encrypted;
@@ -136,7 +160,12 @@ int Build(const Flags& flags) {
 }
 
 int VersionFile(const Flags& flags) {
-    if (!flags.values.contains("--out")) return Fail("--out is required");
+    for (const char* required : {"--out", "--signing-key"}) {
+        if (!flags.values.contains(required)) return Fail(std::string(required) + " is required");
+    }
+    LauncherSettings settings;
+    std::string pem;
+    if (int status = 0; !LoadSettingsAndKey(flags, settings, pem, status)) return status;
     std::string error;
     std::map<std::string, std::string> fields;
     if (const auto it = flags.values.find("--source"); it != flags.values.end()) {
@@ -146,7 +175,7 @@ int VersionFile(const Flags& flags) {
         fields = std::move(*described);
     }
     for (const auto& [name, value] : flags.fields) fields[name] = value;
-    if (!stg::WriteVersionFile(flags.values.at("--out"), fields, error)) return Fail(error);
+    if (!stg::WriteVersionFile(flags.values.at("--out"), fields, pem, error)) return Fail(error);
     return 0;
 }
 
@@ -175,7 +204,8 @@ int main(int argc, char** argv) {
         return flags ? Build(*flags) : Fail(error);
     }
     if (command == "version-file") {
-        const auto flags = ReadFlags(args, {"--out", "--source"}, error);
+        const auto flags =
+            ReadFlags(args, {"--out", "--source", "--signing-key", "--settings"}, error);
         return flags ? VersionFile(*flags) : Fail(error);
     }
     if (command == "keygen") {

@@ -174,9 +174,10 @@ std::shared_ptr<engine::AssetPackage> AssetsTest::Patched(const std::string& res
     return package;
 }
 
-DownloadRun AssetsTest::Download(engine::AssetPackage& package, int retries) {
+DownloadRun AssetsTest::Download(engine::AssetPackage& package, int retries,
+                                 engine::DownloadStallLimits stall) {
     DownloadRun run;
-    auto downloader = package.CreateResourceDownloader(1000, retries, 60);
+    auto downloader = package.CreateResourceDownloader(1000, retries, stall);
     run.total = downloader->TotalDownloadCount();
     downloader->SetDownloadUpdateCallback(
         [&run](const engine::DownloadUpdateData& data) { run.updates.push_back(data); });

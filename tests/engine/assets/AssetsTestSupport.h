@@ -111,7 +111,8 @@ protected:
     bool StepUntil(const std::function<bool()>& done);
     // Initialise, request the version, update the manifest: each must succeed.
     std::shared_ptr<engine::AssetPackage> Patched(const std::string& resourceVersion);
-    DownloadRun Download(engine::AssetPackage& package, int retries = 2);
+    DownloadRun Download(engine::AssetPackage& package, int retries = 2,
+                         engine::DownloadStallLimits stall = {});
     std::shared_ptr<engine::AssetHandle> Load(engine::AssetPackage& package,
                                               const std::string& path,
                                               const engine::TypeInfo& type);

@@ -85,6 +85,7 @@ TEST(AssetSignatures, OnlyTheExactMessageUnderTheRightKeyVerifies) {
 
 Json SoundManifest() {
     return Json::parse(R"({"format": "stg-manifest-1", "package": "DefaultPackage", "version": "1",
+        "sequence": 1700000000,
         "bundles": [{"name": "entry", "file": "entry_00.bundle", "size": 100, "crc": 7,
                      "sha256": ")" +
                        std::string(64, 'a') + R"("}],
@@ -97,6 +98,7 @@ TEST(AssetManifests, WriteAndParseAgree) {
     const auto manifest = engine::PackageManifest::Parse(engine::AsBytes(text), error);
     ASSERT_TRUE(manifest.has_value()) << error;
     EXPECT_EQ(manifest->bundles.at(0).crc, 7U);
+    EXPECT_EQ(manifest->sequence, 1700000000U);
     const std::string written = manifest->Write();
     const auto again = engine::PackageManifest::Parse(engine::AsBytes(written), error);
     ASSERT_TRUE(again.has_value()) << error;
@@ -128,6 +130,10 @@ TEST(AssetManifests, MalformedManifestsAreRefused) {
          "is not listed"},
         {"an asset twice", [](Json& m) { m["assets"].push_back(m["assets"][0]); }, "twice"},
         {"no bundle list", [](Json& m) { m.erase("bundles"); }, "must be lists"},
+        {"no sequence", [](Json& m) { m.erase("sequence"); }, "\"sequence\""},
+        {"a negative sequence", [](Json& m) { m["sequence"] = -1; }, "\"sequence\""},
+        {"a sequence as text", [](Json& m) { m["sequence"] = "7"; }, "\"sequence\""},
+        {"a sequence past 2^53", [](Json& m) { m["sequence"] = 1ULL << 53; }, "\"sequence\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

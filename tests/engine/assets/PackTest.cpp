@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -109,6 +110,13 @@ TEST_F(PackTest, WritesTheServedLayoutWithAScrambledSignedManifest) {
     }
     EXPECT_EQ(version["latestAndVer"], "1.0.1");
     EXPECT_EQ(version["andResVer"], "57");
+    // The version file's detached signature covers its exact bytes.
+    const std::string versionBytes = *engine::ReadFileBytes(options.output / "version.txt");
+    const std::string versionSignature = *engine::ReadFileBytes(options.output / "version.txt.sig");
+    EXPECT_TRUE(engine::VerifySignature(publicKey, engine::AsBytes(versionBytes),
+                                        engine::AsBytes(versionSignature), error))
+        << error;
+    EXPECT_EQ(manifest->sequence, result->sequence);
     // Nothing left under a temporary name.
     for (const auto& entry : fs::recursive_directory_iterator(options.output)) {
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
@@ -128,6 +136,34 @@ TEST_F(PackTest, TheSameContentGivesTheSameFilesAndAChangeOnlyItsBundle) {
     ASSERT_TRUE(changed.has_value()) << error;
     EXPECT_EQ(first->bundles[0].file, changed->bundles[0].file);
     EXPECT_NE(first->bundles[1].file, changed->bundles[1].file);
+}
+
+// Clients refuse a manifest below one they installed, so every build must go up, also into a
+// new output folder.
+TEST_F(PackTest, EveryBuildGivesItsManifestALargerSequence) {
+    std::string error;
+    const auto now =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
+    const auto first = Build(error);
+    ASSERT_TRUE(first.has_value()) << error;
+    EXPECT_GE(first->sequence, now);
+    const auto second = Build(error);
+    ASSERT_TRUE(second.has_value()) << error;
+    EXPECT_GT(second->sequence, first->sequence);
+    EXPECT_EQ(engine::ReadFileBytes(options.output / "DefaultPackage.sequence"),
+              std::to_string(second->sequence) + "\n");
+
+    // A record far ahead of the clock still goes up by one.
+    WriteFile(options.output / "DefaultPackage.sequence", "9000000000\n");
+    const auto ahead = Build(error);
+    ASSERT_TRUE(ahead.has_value()) << error;
+    EXPECT_EQ(ahead->sequence, 9000000001U);
+
+    WriteFile(options.output / "DefaultPackage.sequence", "many");
+    EXPECT_FALSE(Build(error).has_value());
+    EXPECT_TRUE(Contains(error, "holds no sequence number")) << error;
 }
 
 TEST_F(PackTest, TransformsChangeTheBytesThatGoIntoBundlesAndCanFailTheBuild) {
@@ -227,10 +263,12 @@ TEST_F(PackTest, TheVersionFileTakesFlagsOverTheDescriptionAndWarnsOfGaps) {
     EXPECT_EQ(fields->at("andResVer"), "57");
     fields->erase("minAndVer");
     engine::ScopedLogCapture log;
-    ASSERT_TRUE(stg::WriteVersionFile(base / "v.txt", *fields, error)) << error;
+    ASSERT_TRUE(stg::WriteVersionFile(base / "v.txt", *fields, options.signingKeyPem, error))
+        << error;
     EXPECT_TRUE(log->Contains("the version file has no minAndVer"));
     EXPECT_EQ(Json::parse(*engine::ReadFileBytes(base / "v.txt"))["minAndVer"], "");
-    EXPECT_FALSE(stg::WriteVersionFile(base / "v.txt", {{"apkURL", "x"}}, error));
+    EXPECT_FALSE(
+        stg::WriteVersionFile(base / "v.txt", {{"apkURL", "x"}}, options.signingKeyPem, error));
 }
 
 TEST_F(PackTest, KeyGenerationWritesAPrivateKeyOnceAndGivesItsPublicHalf) {

@@ -139,12 +139,31 @@ TEST_F(AssetsTest, ANewVersionDownloadsOnlyTheChangedBundleAndClearingRemovesThe
               static_cast<std::int64_t>(BundleNamed(second, "dlls").size));
     EXPECT_EQ(CachedFiles().size(), 4U);
 
+    // Temporary files an earlier run left behind.
+    const fs::path folder = cacheRoot / kPackage;
+    const std::vector<fs::path> stale = {folder / "bundles" / "other_0123.bundle.download",
+                                         folder / "manifests" / "DefaultPackage_2.manifest.tmp",
+                                         folder / "verified.json.tmp",
+                                         folder / "installed-sequence.tmp"};
+    for (const fs::path& file : stale) WriteFile(file, "left behind");
+
     auto clear = package->ClearUnusedCacheFilesAsync();
     ASSERT_TRUE(Await(clear));
     EXPECT_EQ(clear->Status(), EOperationStatus::Succeed) << clear->Error();
-    EXPECT_EQ(clear->RemovedCount(), 2);
+    // Two bundles of version 1, its manifest and signature, and the temporary files.
+    EXPECT_EQ(clear->RemovedCount(), 4 + static_cast<int>(stale.size()));
     EXPECT_EQ(CachedFiles(), FilesOf(second));
     ExpectSoundCache(second);
+    std::vector<std::string> manifests;
+    for (const auto& entry : fs::directory_iterator(folder / "manifests")) {
+        manifests.push_back(entry.path().filename().string());
+    }
+    std::sort(manifests.begin(), manifests.end());
+    EXPECT_EQ(manifests, (std::vector<std::string>{"DefaultPackage_2.manifest",
+                                                   "DefaultPackage_2.manifest.sig"}));
+    for (const fs::path& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(folder / "verified.json"));
+    EXPECT_TRUE(fs::exists(folder / "installed-sequence"));
 
     // The open bundle of the old version is not served for the new one.
     auto after = Load(*package, kModule, *engine::TypeInfo::Of<engine::TextAsset>());
@@ -354,6 +373,185 @@ TEST_F(AssetsTest, ACachedFileCorruptedOnDiskFailsItsLoad) {
         module = Load(*package, kModule, *engine::TypeInfo::Of<engine::TextAsset>());
         EXPECT_EQ(module->Status(), EOperationStatus::Succeed) << module->LastError();
     }
+}
+
+// The downloader looks at what the cache holds, not only at its sizes: a file damaged without
+// changing its size, or something that is not a file where a bundle belongs, is cleared away and
+// fetched in the same run, instead of failing the launch that loads it.
+TEST_F(AssetsTest, ADamagedCacheIsFoundByTheDownloaderAndHealedInTheSameRun) {
+    WriteSampleSource();
+    const stg::PackResult packed = Pack("1", "57");
+    const fs::path file = cacheRoot / kPackage / "bundles" / BundleNamed(packed, "dlls").file;
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        int downloads;
+    };
+    const Case cases[] = {
+        {"a byte flipped, the size kept",
+         [&] {
+             std::string bytes = *engine::ReadFileBytes(file);
+             bytes[bytes.size() / 2] ^= 0x10;
+             WriteFile(file, bytes);
+         },
+         1},
+        {"a folder in the file's place",
+         [&] {
+             fs::remove(file);
+             WriteFile(file / "inside.txt", "x");
+         },
+         1},
+        {"the record of verified files lost",
+         [&] { fs::remove(cacheRoot / kPackage / "verified.json"); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        auto package = Patched("57");
+        ASSERT_EQ(Download(*package).status, EOperationStatus::Succeed);
+        c.spoil();
+
+        Restart();
+        package = Patched("57");
+        const DownloadRun run = Download(*package);
+        EXPECT_EQ(run.total, c.downloads);
+        EXPECT_EQ(run.status, EOperationStatus::Succeed) << run.error;
+        EXPECT_EQ(CachedFiles(), FilesOf(packed));
+        ExpectSoundCache(packed);
+        auto module = Load(*package, kModule, *engine::TypeInfo::Of<engine::TextAsset>());
+        EXPECT_EQ(module->Status(), EOperationStatus::Succeed) << module->LastError();
+    }
+}
+
+// A bundle transfer is given up only when it stalls: a slow one whose bytes keep coming takes
+// as long as it needs, here more than twice the stall limit.
+TEST_F(AssetsTest, ASlowTransferThatKeepsMovingSucceedsAndOneThatStallsFails) {
+    WriteSampleSource();
+    const stg::PackResult packed = Pack("1", "57");
+    const std::string dlls = "/Android/57/" + BundleNamed(packed, "dlls").file;
+    const engine::DownloadStallLimits stall{1, 1024};
+    struct Case {
+        const char* name;
+        ServerFault fault;
+        EOperationStatus status;
+        std::string errorPart;
+    };
+    // The module's bundle holds about 20 kB.
+    const Case cases[] = {
+        {"slow but moving", ServerFault::Throttle(dlls, 8000), EOperationStatus::Succeed, ""},
+        {"no answer at all", ServerFault::Delay(dlls, 30s), EOperationStatus::Failed, "timed out"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cacheRoot = base / ("cache-" + std::to_string(index++));
+        Restart();
+        server->SetFaults({c.fault});
+        auto package = Patched("57");
+        const DownloadRun run = Download(*package, 0, stall);
+        EXPECT_EQ(run.status, c.status) << run.error;
+        EXPECT_TRUE(Contains(run.error, c.errorPart)) << run.error;
+        ExpectSoundCache(packed);
+    }
+    server->ClearFaults();
+}
+
+// Older signed content is still older: once a cache has installed a manifest, one with a lower
+// sequence number is refused, from the server or from the cache, until it is packed again.
+TEST_F(AssetsTest, AManifestBelowTheInstalledSequenceIsRefusedUntilPackedAgain) {
+    WriteSampleSource(1);
+    const stg::PackResult older = Pack("1", "57");
+    WriteSampleSource(2);
+    const stg::PackResult newer = Pack("2", "58");
+    EXPECT_GT(newer.sequence, older.sequence);
+    EXPECT_EQ(Patched("57")->GetPackageVersion(), "1");
+    EXPECT_EQ(Patched("58")->GetPackageVersion(), "2");
+
+    const fs::path kept = cacheRoot / kPackage / "manifests" / "DefaultPackage_1.manifest";
+    for (const bool fromTheCache : {true, false}) {
+        SCOPED_TRACE(fromTheCache ? "kept in the cache" : "from the server");
+        EXPECT_EQ(fs::exists(kept), fromTheCache);
+        Restart();
+        auto package = NewPackage();
+        ASSERT_TRUE(Await(package->InitializeAsync(Parameters("57"))));
+        auto update = package->UpdatePackageManifestAsync("1");
+        ASSERT_TRUE(Await(update));
+        EXPECT_EQ(update->Status(), EOperationStatus::Failed);
+        EXPECT_TRUE(Contains(update->Error(), "has sequence " + std::to_string(older.sequence) +
+                                                  ", below the sequence " +
+                                                  std::to_string(newer.sequence)))
+            << update->Error();
+        EXPECT_EQ(package->GetPackageVersion(), "");
+        if (fromTheCache) fs::remove(kept);
+    }
+
+    // The old content packed again gets a new number, and is taken.
+    WriteSampleSource(1);
+    const stg::PackResult again = Pack("3", "59");
+    EXPECT_GT(again.sequence, newer.sequence);
+    EXPECT_EQ(Patched("59")->GetPackageVersion(), "3");
+}
+
+// Whatever a server sends is held within a limit.
+TEST_F(AssetsTest, AnswersLongerThanTheirLimitsFail) {
+    WriteSampleSource();
+    Pack("1", "57");
+    // White space around a version is allowed, so this one is long and still valid.
+    WriteFile(served / "Android/57/DefaultPackage.version", "1" + std::string(200, ' '));
+    struct Case {
+        const char* name;
+        std::function<void(engine::HostPlayModeParameters&)> limit;
+        bool versionFails;
+        std::string errorPart;  // empty: no failure
+    };
+    const Case cases[] = {
+        {"within the default limits", [](auto&) {}, false, ""},
+        {"the package version file", [](auto& p) { p.MaxPackageVersionBytes = 100; }, true,
+         "longer than the limit of 100 bytes"},
+        {"the manifest", [](auto& p) { p.MaxManifestBytes = 100; }, false,
+         "longer than the limit of 100 bytes"},
+        {"the signature", [](auto& p) { p.MaxSignatureBytes = 63; }, false,
+         "longer than the limit of 63 bytes"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cacheRoot = base / ("cache-" + std::to_string(index++));
+        Restart();
+        auto package = NewPackage();
+        engine::HostPlayModeParameters parameters = Parameters("57");
+        c.limit(parameters);
+        ASSERT_TRUE(Await(package->InitializeAsync(parameters)));
+        auto version = package->RequestPackageVersionAsync();
+        ASSERT_TRUE(Await(version));
+        std::shared_ptr<engine::AsyncOperationBase> failing = version;
+        if (!c.versionFails) {
+            ASSERT_EQ(version->Status(), EOperationStatus::Succeed) << version->Error();
+            auto update = package->UpdatePackageManifestAsync("1");
+            ASSERT_TRUE(Await(update));
+            failing = update;
+        }
+        EXPECT_EQ(failing->Status(),
+                  c.errorPart.empty() ? EOperationStatus::Succeed : EOperationStatus::Failed);
+        EXPECT_TRUE(Contains(failing->Error(), c.errorPart)) << failing->Error();
+    }
+}
+
+// A manifest request that failed is told once, however long its operation waits for the
+// signature request beside it.
+TEST_F(AssetsTest, AFailedManifestRequestTellsItsCauseOnce) {
+    WriteSampleSource();
+    Pack("1", "57");
+    server->SetFaults({ServerFault::Status("/Android/57/DefaultPackage_1.manifest", 404),
+                       ServerFault::Delay("/Android/57/DefaultPackage_1.manifest.sig", 300ms)});
+    auto package = NewPackage();
+    ASSERT_TRUE(Await(package->InitializeAsync(Parameters("57"))));
+    auto update = package->UpdatePackageManifestAsync("1");
+    ASSERT_TRUE(Await(update));
+    EXPECT_EQ(update->Status(), EOperationStatus::Failed);
+    EXPECT_EQ(update->Error(), "the manifest request failed: " + Host("57") +
+                                   "/DefaultPackage_1.manifest: HTTP status 404");
+    server->ClearFaults();
 }
 
 TEST_F(AssetsTest, BuiltInFilesAreUsedWithoutADownloadAndCheckedOnLoad) {
