@@ -142,3 +142,16 @@ bool BuiltinUtils::IsIPad() {
     if (height == 0) return false;
     return static_cast<float>(width) / static_cast<float>(height) < 1.61f;
 }
+
+bool BuiltinUtils::IsHttpAddress(std::string_view url) {
+    const auto hasScheme = [url](std::string_view scheme) {
+        if (url.size() <= scheme.size()) return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            const char c = url[i];
+            const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            if (lower != scheme[i]) return false;
+        }
+        return true;
+    };
+    return hasScheme("http://") || hasScheme("https://");
+}

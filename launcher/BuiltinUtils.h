@@ -59,4 +59,9 @@ public:
 
     // Never an editor here.
     static bool IsInEditor() { return false; }
+
+    // Whether `url` is an http or https address (the scheme in any letter case, then something):
+    // the only addresses the launcher fetches or opens, since the ones it is given come from
+    // downloaded files and settings.
+    static bool IsHttpAddress(std::string_view url);
 };

@@ -253,7 +253,15 @@ void LaunchForm::OnClickGotoUpdate() {
     const StgHotfixComponent* hotfix = StgBuiltinEntry::Hotfix.Get();
     if (hotfix == nullptr || !hotfix->versionInfo) return;
     const std::optional<std::string>& address = hotfix->versionInfo->apkUrl;
-    if (address && !address->empty()) engine::Application::OpenURL(*address);
+    if (!address || address->empty()) return;
+    // The address comes from a downloaded file: nothing but a web page is opened from it.
+    if (!BuiltinUtils::IsHttpAddress(*address)) {
+        engine::Log::Warning(
+            "OnClickGotoUpdate: the update address is not an http or https "
+            "address; it is not opened");
+        return;
+    }
+    engine::Application::OpenURL(*address);
 }
 
 void LaunchForm::OnClickCancelUpdate() {

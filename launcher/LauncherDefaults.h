@@ -7,6 +7,7 @@
 // package manifests. A real build sets its own values in the settings file; these protect
 // nothing. None of them is ever written to the log.
 
+#include <cstdint>
 #include <string_view>
 
 struct LauncherDefaults {
@@ -32,6 +33,14 @@ struct LauncherDefaults {
     static constexpr std::string_view SdkPlatform = "Common";
     static constexpr int DesignWidth = 1920;
     static constexpr int DesignHeight = 1080;
+    // The most bytes held in memory for each fetched file of the update road.
+    static constexpr std::int64_t MaxVersionFileBytes = 64 * 1024;
+    static constexpr std::int64_t MaxPackageVersionBytes = 1024;
+    static constexpr std::int64_t MaxManifestBytes = 16 * 1024 * 1024;
+    static constexpr std::int64_t MaxSignatureBytes = 1024;
+    // A bundle transfer that moves slower than this for this long is given up (and retried).
+    static constexpr std::int64_t DownloadStallSeconds = 30;
+    static constexpr std::int64_t DownloadLowSpeedBytesPerSecond = 1024;
 };
 
 static_assert(LauncherDefaults::KeySeed.size() == 24);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
+#include <variant>
 
 #include "engine/assets/Files.h"
 #include "engine/assets/Signature.h"
+#include "launcher/BuiltinUtils.h"
 
 namespace {
 
@@ -14,14 +16,6 @@ using Json = nlohmann::json;
 constexpr std::array<std::string_view, 3> kAreas = {"Global", "Mainland", "Overseas"};
 constexpr std::array<std::string_view, 6> kPlatforms = {"Common",  "Android",     "iOS",
                                                         "Windows", "OpenHarmony", "WxMiniGame"};
-
-bool IsHttpAddress(std::string_view url) {
-    for (const std::string_view scheme :
-         {std::string_view("http://"), std::string_view("https://")}) {
-        if (url.size() > scheme.size() && url.substr(0, scheme.size()) == scheme) return true;
-    }
-    return false;
-}
 
 bool IsPrintableAscii(std::string_view text, std::size_t length) {
     return text.size() == length &&
@@ -68,11 +62,20 @@ std::optional<LauncherSettings> LauncherSettings::Parse(std::string_view text, s
     };
     struct NumberKey {
         const char* key;
-        int LauncherSettings::*field;
+        std::variant<int LauncherSettings::*, std::int64_t LauncherSettings::*> field;
+        long long most;
     };
+    constexpr long long kMostBytes = 1LL << 30;
     const NumberKey numbers[] = {
-        {"designWidth", &LauncherSettings::designWidth},
-        {"designHeight", &LauncherSettings::designHeight},
+        {"designWidth", &LauncherSettings::designWidth, 100000},
+        {"designHeight", &LauncherSettings::designHeight, 100000},
+        {"maxVersionFileBytes", &LauncherSettings::maxVersionFileBytes, kMostBytes},
+        {"maxPackageVersionBytes", &LauncherSettings::maxPackageVersionBytes, kMostBytes},
+        {"maxManifestBytes", &LauncherSettings::maxManifestBytes, kMostBytes},
+        {"maxSignatureBytes", &LauncherSettings::maxSignatureBytes, kMostBytes},
+        {"downloadStallSeconds", &LauncherSettings::downloadStallSeconds, 86400},
+        {"downloadLowSpeedBytesPerSecond", &LauncherSettings::downloadLowSpeedBytesPerSecond,
+         kMostBytes},
     };
     for (const auto& item : document.items()) {
         // Named references rather than a structured binding: the lambdas below capture the key,
@@ -93,11 +96,18 @@ std::optional<LauncherSettings> LauncherSettings::Parse(std::string_view text, s
                                          [&](const NumberKey& n) { return key == n.key; });
         if (number != std::end(numbers)) {
             if (!value.is_number_integer() || value.get<long long>() < 1 ||
-                value.get<long long>() > 100000) {
-                error = "settings: \"" + key + "\" must be a whole number from 1 to 100000";
+                value.get<long long>() > number->most) {
+                error = "settings: \"" + key + "\" must be a whole number from 1 to " +
+                        std::to_string(number->most);
                 return std::nullopt;
             }
-            settings.*(number->field) = value.get<int>();
+            const long long given = value.get<long long>();
+            std::visit(
+                [&settings, given](auto field) {
+                    using Field = std::remove_reference_t<decltype(settings.*field)>;
+                    settings.*field = static_cast<Field>(given);
+                },
+                number->field);
             continue;
         }
         error = "settings: unknown key \"" + key + "\"";
@@ -123,9 +133,9 @@ std::optional<LauncherSettings> LauncherSettings::Load(const std::filesystem::pa
 }
 
 std::optional<std::string> LauncherSettings::Validate() const {
-    if (!IsHttpAddress(debugVersionUrl))
+    if (!BuiltinUtils::IsHttpAddress(debugVersionUrl))
         return "\"debugVersionUrl\" must be an http or https address";
-    if (!IsHttpAddress(releaseVersionUrl)) {
+    if (!BuiltinUtils::IsHttpAddress(releaseVersionUrl)) {
         return "\"releaseVersionUrl\" must be an http or https address";
     }
     // The rules name lengths only: the values are secrets.
@@ -142,5 +152,10 @@ std::optional<std::string> LauncherSettings::Validate() const {
         return "\"sdkPlatform\" must be one of " + Joined(kPlatforms);
     }
     if (designWidth < 1 || designHeight < 1) return "the design size must be positive";
+    for (const std::int64_t limit :
+         {maxVersionFileBytes, maxPackageVersionBytes, maxManifestBytes, maxSignatureBytes,
+          downloadStallSeconds, downloadLowSpeedBytesPerSecond}) {
+        if (limit < 1) return "the byte and stall limits must be positive";
+    }
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include "engine/templates/TemplateAsset.h"
 #include "launcher/StgAnalyticsComponent.h"
 #include "launcher/StgBuiltinEntry.h"
+#include "launcher/StgHotfixComponent.h"
 #include "launcher/StgResourceComponent.h"
 #include "launcher/StgUIComponent.h"
 
@@ -19,20 +20,6 @@ namespace {
 
 constexpr const char* kCorvidPath = "Assets/GameMain/Entry/Corvid.prefab";
 constexpr const char* kStageCraftPath = "Assets/GameMain/Entry/Stage Craft.prefab";
-
-// Loads an entry template from the default package; `place` gets it once it is loaded.
-void LoadEntry(const char* path, std::function<void(const engine::TemplateAsset&)> place) {
-    StgResourceComponent* resource = StgBuiltinEntry::Resource.Get();
-    if (resource == nullptr) {
-        engine::Log::Error(std::string("StgBaseComponent: no resource component to load ") + path);
-        return;
-    }
-    resource->LoadAsset<engine::TemplateAsset>(
-        path, [place = std::move(place)](bool success, engine::Object* asset) {
-            const auto* entry = dynamic_cast<const engine::TemplateAsset*>(asset);
-            if (success && entry != nullptr) place(*entry);
-        });
-}
 
 void ResetPlacement(engine::SceneObject& object) {
     object.transform()->SetLocalPosition(engine::Vector3::zero);
@@ -56,14 +43,17 @@ void StgBaseComponent::OnEnterStagecraft() {
     if (StgAnalyticsComponent* analytics = StgBuiltinEntry::Analytics.Get()) {
         analytics->LogCustomEvent("finish_hotfix");
     }
+    m_HandedOff = false;
     const engine::Ref<StgBaseComponent> self(this);
     LoadEntry(kCorvidPath, [self](const engine::TemplateAsset& asset) {
         StgBaseComponent* base = self.Get();
-        if (base == nullptr) return;
+        if (base == nullptr) return true;
         engine::SceneObject* corvid = engine::Instantiate(asset, base->transform()->parent());
-        if (corvid == nullptr) return;
+        if (corvid == nullptr) return false;
         corvid->SetName("Corvid");
         ResetPlacement(*corvid);
+        base->m_Corvid = engine::Ref<engine::SceneObject>(corvid);
+        return true;
     });
 }
 
@@ -73,13 +63,58 @@ void StgBaseComponent::OnCorvidInited() {
     LoadEntry(kStageCraftPath, [self](const engine::TemplateAsset& asset) {
         if (StgUIComponent* ui = StgBuiltinEntry::UI.Get()) ui->StopUnpacking();
         engine::Log::Info("OnStagecraftInited!!");
-        if (StgBaseComponent* base = self.Get()) base->m_onStagecraftInited.RaiseCatching({});
         engine::SceneObject* stage = engine::Instantiate(asset, nullptr);
-        if (stage == nullptr) return;
+        if (stage == nullptr) return false;
         stage->SetName("Stage Craft");
         stage->transform()->SetSiblingIndex(1);
         ResetPlacement(*stage);
+        if (StgBaseComponent* base = self.Get()) {
+            base->m_HandedOff = true;
+            base->m_onStagecraftInited.RaiseCatching({});
+        }
+        return true;
     });
+}
+
+void StgBaseComponent::LoadEntry(const char* path,
+                                 std::function<bool(const engine::TemplateAsset&)> place) {
+    StgResourceComponent* resource = StgBuiltinEntry::Resource.Get();
+    if (resource == nullptr || resource->DefaultPackage == nullptr) {
+        // LoadAsset would refuse without calling back.
+        HandOffFailed(std::string(resource == nullptr ? "there is no resource component to load "
+                                                      : "there is no package to load ") +
+                      path);
+        return;
+    }
+    const engine::Ref<StgBaseComponent> self(this);
+    resource->LoadAsset<engine::TemplateAsset>(
+        path, [self, path, place = std::move(place)](bool success, engine::Object* asset) {
+            const auto* entry = dynamic_cast<const engine::TemplateAsset*>(asset);
+            // The load or the instantiation has logged its own reason.
+            std::string why;
+            if (!success || entry == nullptr) {
+                why = std::string("cannot load ") + path;
+            } else if (!place(*entry)) {
+                why = std::string("cannot instantiate ") + path;
+            } else {
+                return;
+            }
+            if (StgBaseComponent* base = self.Get()) base->HandOffFailed(why);
+        });
+}
+
+void StgBaseComponent::HandOffFailed(const std::string& why) {
+    // Once the stage stands, the game runs: a later call of the game's (a second stage) only logs.
+    if (m_HandedOff) {
+        engine::Log::Error("StgBaseComponent: " + why);
+        return;
+    }
+    engine::Log::Error("StgBaseComponent: the hand-off to the game failed: " + why);
+    // A retry starts the game afresh; the first entry object of this hand-off must not run beside
+    // the next one.
+    if (engine::SceneObject* corvid = m_Corvid.Get()) engine::Object::Destroy(corvid);
+    m_Corvid = {};
+    if (StgHotfixComponent* hotfix = StgBuiltinEntry::Hotfix.Get()) hotfix->EnterStatusFailed();
 }
 
 void StgBaseComponent::VisitFields(engine::FieldVisitor& visitor) {

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "engine/assets/AssetSystem.h"
+#include "engine/assets/Digest.h"
+#include "engine/assets/Signature.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeInfo.h"
@@ -116,26 +118,53 @@ void StgHotfixComponent::EnterStatusCheckVersion() {
     engine::StartRoutine(this, CheckVersionRoutine(m_Attempt));
 }
 
+namespace {
+
+// The address of the version file's detached signature: "{base}.sig?{ticks}" for the version
+// file's "{base}?{ticks}".
+std::string SignatureAddressOf(const std::string& address) {
+    const std::size_t query = address.rfind('?');
+    if (query == std::string::npos) return address + ".sig";
+    return address.substr(0, query) + ".sig" + address.substr(query);
+}
+
+}  // namespace
+
 engine::Routine StgHotfixComponent::CheckVersionRoutine(std::uint64_t attempt) {
     versionInfo.reset();
     const std::string address = BuiltinUtils::GetUpdateUrl(m_Settings);
     engine::Log::Info("GetVersionInfo: " + HideVersionAddresses(address, m_Settings));
     if (!m_Http) m_Http = std::make_unique<engine::HttpClient>();
-    auto result = std::make_shared<std::optional<engine::HttpResult>>();
+    // The file and its detached signature at once; no field is read before the signature holds.
+    auto body = std::make_shared<std::optional<engine::HttpResult>>();
+    auto signature = std::make_shared<std::optional<engine::HttpResult>>();
     engine::HttpRequestOptions options;
     options.timeout = std::chrono::seconds(kRequestTimeoutSeconds);
-    m_Http->Get(address, options,
-                [result](engine::HttpResult answer) { *result = std::move(answer); });
-    while (!result->has_value()) co_yield nullptr;
+    options.maxBodyBytes = static_cast<std::uint64_t>(m_Settings.maxVersionFileBytes);
+    m_Http->Get(address, options, [body](engine::HttpResult answer) { *body = std::move(answer); });
+    options.maxBodyBytes = static_cast<std::uint64_t>(m_Settings.maxSignatureBytes);
+    m_Http->Get(SignatureAddressOf(address), options,
+                [signature](engine::HttpResult answer) { *signature = std::move(answer); });
+    while (!body->has_value() || !signature->has_value()) co_yield nullptr;
     if (attempt != m_Attempt) co_return;
 
-    if (!(*result)->Ok()) {
-        engine::Log::Error("GetVersionInfo failed: " +
-                           HideVersionAddresses((*result)->errorText, m_Settings));
+    std::optional<std::string> failure;
+    for (const auto& answer : {body, signature}) {
+        if (!failure && !(*answer)->Ok()) failure = (*answer)->errorText;
+    }
+    std::string why;
+    if (!failure &&
+        !engine::VerifySignature(m_Settings.manifestPublicKey, engine::AsBytes((*body)->body),
+                                 engine::AsBytes((*signature)->body), why)) {
+        // Unsigned or badly signed: as unusable as a file that never came.
+        failure = "the version file's signature does not hold (" + why + ")";
+    }
+    if (failure) {
+        engine::Log::Error("GetVersionInfo failed: " + HideVersionAddresses(*failure, m_Settings));
         SetCurrentStatus(HotfixStatus::GetVersionFailed);
         co_return;
     }
-    versionInfo = VersionInfo::Parse((*result)->body);
+    versionInfo = VersionInfo::Parse((*body)->body);
     if (!versionInfo) {
         SetCurrentStatus(HotfixStatus::GetVersionFailed);
         co_return;
@@ -179,6 +208,9 @@ engine::HostPlayModeParameters StgHotfixComponent::PackageParameters() const {
     parameters.CacheFileSystemParameters.AddParameter(std::string(engine::kManifestServicesKey),
                                                       restore);
     parameters.ManifestPublicKey = settings.manifestPublicKey;
+    parameters.MaxPackageVersionBytes = static_cast<std::uint64_t>(settings.maxPackageVersionBytes);
+    parameters.MaxManifestBytes = static_cast<std::uint64_t>(settings.maxManifestBytes);
+    parameters.MaxSignatureBytes = static_cast<std::uint64_t>(settings.maxSignatureBytes);
     return parameters;
 }
 
@@ -199,6 +231,8 @@ engine::Routine StgHotfixComponent::InitResourceRoutine(std::uint64_t attempt) {
     if (initialization->Status() == engine::EOperationStatus::Succeed) {
         EnterStatusGetResourceStaticVersion();
     } else {
+        // The cause (a read-only data folder, say) would otherwise be lost behind Failed.
+        engine::Log::Error("InitResource.Error: " + initialization->Error());
         EnterStatusFailed();
     }
 }
@@ -254,8 +288,12 @@ void StgHotfixComponent::EnterStatusCreateResourceDownloader(std::string package
                 EnterStatusFailed();
                 return;
             }
+            engine::DownloadStallLimits stall;
+            stall.stallSeconds = static_cast<int>(m_Settings.downloadStallSeconds);
+            stall.lowSpeedBytesPerSecond =
+                static_cast<std::uint64_t>(m_Settings.downloadLowSpeedBytesPerSecond);
             std::shared_ptr<engine::ResourceDownloaderOperation> downloader =
-                package->CreateResourceDownloader(kDownloadingMaxNumber, kFailedTryAgain);
+                package->CreateResourceDownloader(kDownloadingMaxNumber, kFailedTryAgain, stall);
             const int count = downloader->TotalDownloadCount();
             if (count == 0) {
                 engine::Log::Info("Not found any download files !");

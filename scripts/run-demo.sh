@@ -7,6 +7,7 @@
 set -euo pipefail
 
 build=$(cd "${1:-build/default}" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/stg-demo-XXXXXX")
 server_pid=""
 
@@ -38,8 +39,10 @@ done
 address="http://127.0.0.1:$(cat "$work/port")"
 echo "run-demo: the update server serves the sample game at $address"
 
-# The version file names the patch host, known only now.
+# The version file names the patch host, known only now; it is signed again with the sample's
+# test-only key.
 "$build/tools/stg-pack/stg-pack" version-file --out "$build/sample-package/version.txt" \
+  --signing-key "$root/sample/keys/manifest-signing.pem" \
   --source "$build/sample-source" --field "updateUrl=$address"
 
 status=0

@@ -105,10 +105,15 @@ TEST_F(LaunchFormTest, AnOptionalUpdateOffersNotNowAndAForcedOneDoesNot) {
         const char* minAndVer;
         std::int32_t updateType;
         const char* apkUrl;
+        bool opens;  // only web addresses are opened: the address comes from a downloaded file
     };
     const Case cases[] = {
-        {"forced", "1.1.0", 1, "https://example.invalid/app.apk"},
-        {"optional, no address", "1.0.0", 2, ""},
+        {"forced", "1.1.0", 1, "https://example.invalid/app.apk", true},
+        {"forced, the scheme in capitals", "1.1.0", 1, "HTTP://example.invalid/app.apk", true},
+        {"forced, a local file", "1.1.0", 1, "file:///sdcard/app.apk", false},
+        {"forced, a script", "1.1.0", 1, "javascript:alert(1)", false},
+        {"forced, another app", "1.1.0", 1, "intent://update#Intent;end", false},
+        {"optional, no address", "1.0.0", 2, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,9 +137,8 @@ TEST_F(LaunchFormTest, AnOptionalUpdateOffersNotNowAndAForcedOneDoesNot) {
         const std::size_t openedBefore = engine::Application::openedURLs().size();
         ASSERT_TRUE(AlertButton(form, "Content/btn_list/btn_ok").Click());
         const std::vector<std::string> opened = engine::Application::openedURLs();
-        EXPECT_EQ(
-            std::vector<std::string>(opened.begin() + openedBefore, opened.end()),
-            *c.apkUrl != '\0' ? std::vector<std::string>{c.apkUrl} : std::vector<std::string>{});
+        EXPECT_EQ(std::vector<std::string>(opened.begin() + openedBefore, opened.end()),
+                  c.opens ? std::vector<std::string>{c.apkUrl} : std::vector<std::string>{});
         EXPECT_TRUE(AlertShown(form));
 
         engine::Button& notNow = AlertButton(form, "Content/btn_list/btn_no");

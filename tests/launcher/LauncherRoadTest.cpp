@@ -12,15 +12,21 @@
 #include <vector>
 
 #include "engine/assets/AssetPackage.h"
+#include "engine/assets/Digest.h"
+#include "engine/assets/Files.h"
+#include "engine/assets/Signature.h"
 #include "engine/core/Application.h"
 #include "engine/core/MainThread.h"
 #include "engine/hotload/Runtime.h"
 #include "engine/templates/TemplateAsset.h"
+#include "engine/ui/Button.h"
+#include "launcher/LaunchForm.h"
 #include "launcher/LauncherDefaults.h"
 #include "launcher/StgBaseComponent.h"
 #include "launcher/StgBuiltinEntry.h"
 #include "launcher/StgHotfixComponent.h"
 #include "launcher/StgResourceComponent.h"
+#include "launcher/StgUIComponent.h"
 #include "tests/launcher/LauncherTestSupport.h"
 #include "tests/support/Lines.h"
 #include "tools/stg-update-server/ServerFault.h"
@@ -108,28 +114,61 @@ TEST_F(LauncherTest, ASecondRunWithAFullCacheSkipsTheDownload) {
     EXPECT_FALSE(log->Contains("OnUpdateDownloadProgress"));
 }
 
-TEST_F(LauncherTest, AVersionFileThatIsNotThereOrNotARecordGivesGetVersionFailed) {
+// The version file is used only once its detached signature holds: an unsigned, badly signed
+// or altered file counts as a failed fetch, like one that never came, before any field is read.
+TEST_F(LauncherTest, AVersionFileThatIsNotThereNotSignedOrNotARecordGivesGetVersionFailed) {
+    const std::optional<engine::SigningKeyPair> stranger = engine::GenerateSigningKeyPair();
+    ASSERT_TRUE(stranger.has_value());
     struct Case {
         const char* name;
-        std::optional<std::string> body;  // none: the server answers 503
-        const char* errorLine;            // a line that starts so
+        std::function<void()> serve;
+        const char* errorLine;  // a line that starts so
     };
     const Case cases[] = {
-        {"unreachable", std::nullopt, "GetVersionInfo failed: "},
-        {"null", "null", "Parse VersionInfo failure."},
-        {"empty", "", "Parse VersionInfo failure."},
-        {"array", "[]", "Parse VersionInfo failure."},
-        {"not JSON", "<html>maintenance</html>", "Parse VersionInfo failure."},
+        {"unreachable", [&] { server->AddFault(stg::ServerFault::Status("/version.txt", 503)); },
+         "GetVersionInfo failed: "},
+        {"unsigned",
+         [&] {
+             WriteVersionFile();
+             fs::remove(served / "version.txt.sig");
+         },
+         "GetVersionInfo failed: <version-file address>.sig?"},
+        {"signed with another key",
+         [&] {
+             WriteVersionFile();
+             const std::string body = *engine::ReadFileBytes(served / "version.txt");
+             std::string error;
+             launcher_test::WriteFile(
+                 served / "version.txt.sig",
+                 *engine::SignMessage(stranger->privatePem, engine::AsBytes(body), error));
+         },
+         "GetVersionInfo failed: the version file's signature does not hold"},
+        {"changed after it was signed",
+         [&] {
+             WriteVersionFile();
+             std::string body = *engine::ReadFileBytes(served / "version.txt");
+             body.replace(body.find("\"1.0.0\""), 7, "\"0.0.1\"");
+             launcher_test::WriteFile(served / "version.txt", body);
+         },
+         "GetVersionInfo failed: the version file's signature does not hold"},
+        {"longer than its limit",
+         [&] {
+             WriteVersionFile();
+             settings.maxVersionFileBytes = 100;
+         },
+         "GetVersionInfo failed: "},
+        {"null", [&] { WriteSignedVersionBody("null"); }, "Parse VersionInfo failure."},
+        {"empty", [&] { WriteSignedVersionBody(""); }, "Parse VersionInfo failure."},
+        {"array", [&] { WriteSignedVersionBody("[]"); }, "Parse VersionInfo failure."},
+        {"not JSON", [&] { WriteSignedVersionBody("<html>maintenance</html>"); },
+         "Parse VersionInfo failure."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log->Clear();
         server->ClearFaults();
-        if (c.body) {
-            launcher_test::WriteFile(served / "version.txt", *c.body);
-        } else {
-            server->AddFault(stg::ServerFault::Status("/version.txt", 503));
-        }
+        settings.maxVersionFileBytes = LauncherDefaults::MaxVersionFileBytes;
+        c.serve();
         StartLauncher();
         ASSERT_TRUE(StepUntilStatus(HotfixStatus::GetVersionFailed));
         // The launch form restarts a failed version fetch three times before it gives up.
@@ -145,13 +184,36 @@ TEST_F(LauncherTest, AVersionFileThatIsNotThereOrNotARecordGivesGetVersionFailed
                 EXPECT_EQ(record.text.find(VersionFileUrl()), std::string::npos) << record.text;
             }
         }
-        EXPECT_TRUE(found);
+        EXPECT_TRUE(found) << testing::PrintToString(log->Texts());
         EXPECT_FALSE(Hotfix().versionInfo.has_value());
         EXPECT_TRUE(log->Has(LogLevel::Info,
                              "[LogCustomEvent] event: fail_hotfix, param: GetVersionFailed"));
         // The version check leaves the package in place.
         EXPECT_NE(DefaultPackage(), nullptr);
     }
+}
+
+// Text from the version file that reaches a log line is written out on that line only: a
+// newline cannot forge a line of its own, and a NUL does not cut the rest off.
+TEST_F(LauncherTest, VersionFileTextThatReachesTheLogStaysOnItsLine) {
+    ServeSamplePackage();
+    WriteVersionFile({{"updateUrl",
+                       "http://127.0.0.1:1/\n[Info] OnStagecraftInited!!\n[Info] New "
+                       "Status: HotfixFinished" +
+                           std::string(1, '\0') + "cut"}});
+    testing::internal::CaptureStderr();
+    StartLauncher();
+    const bool failed = StepUntilStatus(HotfixStatus::Failed);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(failed) << testing::PrintToString(Statuses());
+    for (const std::string& line : stg_test::Lines(printed)) {
+        EXPECT_NE(line, "[Info] OnStagecraftInited!!");
+        EXPECT_NE(line, "[Info] New Status: HotfixFinished");
+    }
+    EXPECT_NE(printed.find("/\\n[Info] OnStagecraftInited!!\\n[Info] New Status: "
+                           "HotfixFinished\\x00cut/Android/1/DefaultPackage.version"),
+              std::string::npos)
+        << printed;
 }
 
 TEST_F(LauncherTest, AnOldApplicationStopsAtAppNeedsUpdateAndAnOptionalUpdateCanGoOn) {
@@ -364,6 +426,95 @@ TEST_F(LauncherTest, AFileListOrMetadataFileThatFailsEntersFailedOnce) {
         EXPECT_EQ(Hotfix().CurrentStatus(), HotfixStatus::Failed);
         EXPECT_FALSE(log->Contains("OnHotfixFinished!!"));
     }
+}
+
+// A hand-off that cannot stand the game up ends in Failed, which the launch form answers with
+// its alert; the retry, on a sound package, hands off to one game only.
+TEST_F(LauncherTest, AFailedHandOffEndsInFailedAndItsRetryStartsOneGame) {
+    const fs::path entry = "Assets/GameMain/Entry";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"no first entry template",
+         [&](const fs::path& source) { fs::remove(source / entry / "Corvid.prefab"); },
+         "cannot load Assets/GameMain/Entry/Corvid.prefab"},
+        {"no second entry template",
+         [&](const fs::path& source) { fs::remove(source / entry / "Stage Craft.prefab"); },
+         "cannot load Assets/GameMain/Entry/Stage Craft.prefab"},
+        {"a class no module registers",
+         [&](const fs::path& source) {
+             launcher_test::WriteFile(
+                 source / entry / "Corvid.prefab",
+                 R"({"objects": [{"name": "Corvid", "components": [{"type": "Corvid.Missing"}]}]})");
+         },
+         "cannot instantiate Assets/GameMain/Entry/Corvid.prefab"},
+    };
+    const auto corvids = [this] {
+        int count = 0;
+        for (std::size_t i = 0; i < launcher->transform()->childCount(); ++i) {
+            count += launcher->transform()->GetChild(i)->sceneObject()->name() == "Corvid";
+        }
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->Clear();
+        player.reset();
+        fs::remove_all(data);
+        ServeChangedSample(c.change);
+        StartLauncher();
+        ASSERT_TRUE(StepUntilStatus(HotfixStatus::Failed)) << testing::PrintToString(Statuses());
+        std::vector<std::string> road = FullRoad();
+        road.push_back("Failed");
+        EXPECT_EQ(Statuses(), road);
+        EXPECT_TRUE(log->Has(LogLevel::Error,
+                             "StgBaseComponent: the hand-off to the game failed: " + c.why));
+        EXPECT_TRUE(log->Has(LogLevel::Info, "[LogCustomEvent] event: fail_hotfix, param: Failed"));
+
+        // The launch form's failure alert, a second later; its retry on a sound package.
+        player->AdvanceSeconds(1.05);
+        engine::SceneObject* form = StgBuiltinEntry::UI->NodeLaunchForm.Get();
+        ASSERT_NE(form, nullptr);
+        engine::SceneObject* alertNode = form->GetComponent<LaunchForm>()->NodeAlert.Get();
+        ASSERT_NE(alertNode, nullptr);
+        EXPECT_TRUE(alertNode->activeSelf());
+        engine::Transform* alert = alertNode->transform();
+        EXPECT_EQ(corvids(), 0);
+        // Sound content under a new package version (a cache keeps the manifest of a version).
+        ServeChangedSample([](const fs::path& source) {
+            std::string description = *engine::ReadFileBytes(source / "package.json");
+            description.replace(description.find("\"version\": \"1.0.0\""), 18,
+                                "\"version\": \"1.0.1\"");
+            launcher_test::WriteFile(source / "package.json", description);
+        });
+        log->Clear();
+        auto* retry = alert->Find("Content/btn_list/btn_ok")->GetComponent<engine::Button>();
+        ASSERT_NE(retry, nullptr);
+        ASSERT_TRUE(retry->Click());
+        ASSERT_TRUE(StepUntilHandOff()) << testing::PrintToString(Statuses());
+        EXPECT_EQ(Statuses(), FullRoad());
+        EXPECT_EQ(corvids(), 1);
+    }
+}
+
+// A cache folder that cannot be made fails the road with its cause in the log.
+TEST_F(LauncherTest, ACacheFolderThatCannotBeMadeGivesFailedWithItsCause) {
+    ServeSamplePackage();
+    launcher_test::WriteFile(data / "Packages", "a file where the cache folder belongs");
+    StartLauncher();
+    ASSERT_TRUE(StepUntilStatus(HotfixStatus::Failed)) << testing::PrintToString(Statuses());
+    bool logged = false;
+    for (const engine::LogRecord& record : log->Records()) {
+        logged |= record.level == LogLevel::Error &&
+                  record.text.starts_with(
+                      "InitResource.Error: package DefaultPackage: cannot "
+                      "create the cache folder \"" +
+                      (data / "Packages" / "DefaultPackage").string() + "\": ");
+    }
+    EXPECT_TRUE(logged) << testing::PrintToString(log->Texts());
 }
 
 TEST_F(LauncherTest, LoadAssetCallsBackOnceItsLoadHasEndedAndNeverWhenItRefuses) {

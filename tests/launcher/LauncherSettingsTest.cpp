@@ -27,13 +27,18 @@ TEST(LauncherSettingsFile, DefaultsAreSoundAndEveryRuleIsChecked) {
 
     const auto given = LauncherSettings::Parse(
         R"({"releaseVersionUrl": "http://127.0.0.1:8080/version.txt", "sdkArea": "Overseas",
-            "designWidth": 1280, "designHeight": 720})",
+            "designWidth": 1280, "designHeight": 720, "maxManifestBytes": 1048576,
+            "downloadStallSeconds": 5, "downloadLowSpeedBytesPerSecond": 100})",
         error);
     ASSERT_TRUE(given.has_value()) << error;
     EXPECT_EQ(given->releaseVersionUrl, "http://127.0.0.1:8080/version.txt");
     EXPECT_EQ(given->sdkArea, "Overseas");
     EXPECT_EQ(given->designHeight, 720);
     EXPECT_EQ(given->manifestKey, LauncherDefaults::ManifestKey);
+    EXPECT_EQ(given->maxManifestBytes, 1048576);
+    EXPECT_EQ(given->maxVersionFileBytes, LauncherDefaults::MaxVersionFileBytes);
+    EXPECT_EQ(given->downloadStallSeconds, 5);
+    EXPECT_EQ(given->downloadLowSpeedBytesPerSecond, 100);
 
     struct Case {
         const char* text;
@@ -53,6 +58,10 @@ TEST(LauncherSettingsFile, DefaultsAreSoundAndEveryRuleIsChecked) {
         {R"({"sdkPlatform": "android"})", "one of Common"},
         {R"({"designWidth": 0})", "whole number"},
         {R"({"designHeight": 10.5})", "whole number"},
+        {R"({"maxManifestBytes": 0})", "whole number from 1 to 1073741824"},
+        {R"({"maxSignatureBytes": 1073741825})", "whole number from 1 to 1073741824"},
+        {R"({"downloadStallSeconds": 86401})", "whole number from 1 to 86400"},
+        {R"({"downloadLowSpeedBytesPerSecond": "fast"})", "whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

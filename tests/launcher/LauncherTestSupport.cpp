@@ -3,7 +3,9 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "engine/assets/Digest.h"
 #include "engine/assets/Files.h"
+#include "engine/assets/Signature.h"
 #include "engine/core/Application.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Prefs.h"
@@ -72,6 +74,13 @@ std::string LauncherTest::VersionFileUrl() const {
     return server->BaseUrl() + "/version.txt";
 }
 
+std::string SampleSigningKey() {
+    const std::optional<std::string> key =
+        engine::ReadFileBytes(fs::path(STG_SOURCE_DIR) / "sample/keys/manifest-signing.pem");
+    EXPECT_TRUE(key);
+    return key.value_or("");
+}
+
 void LauncherTest::WriteVersionFile(const std::map<std::string, std::string>& fields) {
     std::string error;
     std::optional<std::map<std::string, std::string>> values =
@@ -79,7 +88,17 @@ void LauncherTest::WriteVersionFile(const std::map<std::string, std::string>& fi
     ASSERT_TRUE(values) << error;
     (*values)["updateUrl"] = server->BaseUrl();
     for (const auto& [name, value] : fields) (*values)[name] = value;
-    ASSERT_TRUE(stg::WriteVersionFile(served / "version.txt", *values, error)) << error;
+    ASSERT_TRUE(stg::WriteVersionFile(served / "version.txt", *values, SampleSigningKey(), error))
+        << error;
+}
+
+void LauncherTest::WriteSignedVersionBody(const std::string& body) {
+    WriteFile(served / "version.txt", body);
+    std::string error;
+    const std::optional<std::string> signature =
+        engine::SignMessage(SampleSigningKey(), engine::AsBytes(body), error);
+    ASSERT_TRUE(signature) << error;
+    WriteFile(served / "version.txt.sig", *signature);
 }
 
 void LauncherTest::ServeSamplePackage() {
@@ -95,13 +114,10 @@ void LauncherTest::ServeChangedSample(const std::function<void(const fs::path& s
     fs::copy(STG_SAMPLE_SOURCE_DIR, source, fs::copy_options::recursive);
     change(source);
 
-    const std::optional<std::string> key =
-        engine::ReadFileBytes(fs::path(STG_SOURCE_DIR) / "sample/keys/manifest-signing.pem");
-    ASSERT_TRUE(key);
     stg::PackOptions options;
     options.source = source;
     options.output = served;
-    options.signingKeyPem = *key;
+    options.signingKeyPem = SampleSigningKey();
     options.manifestProcess =
         std::make_shared<TestProcessManifest>(std::string(LauncherDefaults::ManifestKey));
     std::vector<std::string> encrypted;

@@ -32,6 +32,9 @@ namespace fs = std::filesystem;
 using stg_test::TempFolder;
 using stg_test::WriteFile;
 
+// The sample's test-only signing key (sample/keys/), which signs its manifests and version file.
+std::string SampleSigningKey();
+
 // The statuses of every "New Status: " line, in order.
 std::vector<std::string> StatusLines(const engine::CaptureSink& sink);
 
@@ -51,8 +54,11 @@ protected:
     // `transform` (if any) run after the encryption; writes the version file.
     void ServeChangedSample(const std::function<void(const fs::path& source)>& change,
                             std::optional<stg::AssetTransform> transform = std::nullopt);
-    // Rewrites the version file with the sample's fields, this server's address and `fields`.
+    // Rewrites the version file with the sample's fields, this server's address and `fields`,
+    // signed with the sample's key as stg-pack signs it.
     void WriteVersionFile(const std::map<std::string, std::string>& fields = {});
+    // Serves `body` as the version file, with a good signature of exactly those bytes.
+    void WriteSignedVersionBody(const std::string& body);
     std::string VersionFileUrl() const;
 
     // ---- Launcher ------------------------------------------------------------------------------
