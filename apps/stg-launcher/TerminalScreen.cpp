@@ -65,7 +65,8 @@ int CodePointWidth(char32_t c) {
     return wide ? 2 : 1;
 }
 
-// `text` cut to at most `columns` columns, control characters left out; UTF-8 kept whole.
+// `text` cut to at most `columns` columns, control characters (C0, DEL and C1) left out; UTF-8
+// kept whole.
 std::string FitColumns(std::string_view text, int columns) {
     std::string out;
     int used = 0;
@@ -88,7 +89,7 @@ std::string FitColumns(std::string_view text, int columns) {
         for (std::size_t k = 1; k < length; ++k) {
             code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         }
-        if (code < 0x20 || code == 0x7F) {
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
             i += length;
             continue;
         }
@@ -151,15 +152,11 @@ public:
         std::string_view prefix;
         if (record.level == engine::LogLevel::Warning) prefix = "warning: ";
         if (record.level == engine::LogLevel::Error) prefix = "error: ";
+        // One record, one line: a text cannot forge a line of its own.
+        std::string line = std::string(prefix) + engine::EscapeControlCharacters(record.text);
         std::lock_guard lock(m_mutex);
-        std::string_view text = record.text;
-        while (true) {
-            const std::size_t end = text.find('\n');
-            m_lines.push_back(std::string(prefix) + std::string(text.substr(0, end)));
-            if (m_lines.size() > kKeptLogLines) m_lines.pop_front();
-            if (end == std::string_view::npos) break;
-            text.remove_prefix(end + 1);
-        }
+        m_lines.push_back(std::move(line));
+        if (m_lines.size() > kKeptLogLines) m_lines.pop_front();
     }
     // The last `count` lines, oldest first.
     std::vector<std::string> Last(std::size_t count) const {

@@ -53,6 +53,37 @@ std::string_view LogLevelName(LogLevel level) {
     return "Unknown";
 }
 
+std::string EscapeControlCharacters(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0f];
+        } else if (c == 0xc2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            // U+0080 to U+009F: terminals may take them as controls (U+009B opens a sequence).
+            const auto code = static_cast<unsigned char>(text[++i]);
+            out += "\\u00";
+            out += kHex[code >> 4];
+            out += kHex[code & 0x0f];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 namespace Log {
 
 void Write(LogLevel level, std::string_view text, std::string_view context) {
@@ -62,12 +93,11 @@ void Write(LogLevel level, std::string_view text, std::string_view context) {
     std::lock_guard lock(state.mutex);
     if (state.stderrEnabled.load(std::memory_order_relaxed) &&
         static_cast<int>(level) >= state.stderrLevel.load(std::memory_order_relaxed)) {
-        if (record.context.empty()) {
-            std::fprintf(stderr, "[%s] %s\n", LogLevelName(level).data(), record.text.c_str());
-        } else {
-            std::fprintf(stderr, "[%s] %s (%s)\n", LogLevelName(level).data(), record.text.c_str(),
-                         record.context.c_str());
-        }
+        std::string line = "[" + std::string(LogLevelName(level)) + "] ";
+        line += EscapeControlCharacters(record.text);
+        if (!record.context.empty()) line += " (" + EscapeControlCharacters(record.context) + ")";
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stderr);
     }
     for (const auto& sink : state.sinks) sink->Write(record);
 }

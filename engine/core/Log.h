@@ -4,6 +4,11 @@
 // Every subsystem writes here; tests attach a CaptureSink to read what was written. Sinks are
 // called in the order they were added, under the log's lock, so lines from several threads never
 // interleave inside one sink. A sink must therefore not write to the log itself.
+//
+// Records keep their text as it was written. Whatever writes them out as lines (the
+// standard-error sink, a terminal) escapes their control characters first
+// (EscapeControlCharacters), since texts carry what servers and downloaded files sent: one record
+// is always one line, and no text can forge another line or steer the terminal.
 
 #include <atomic>
 #include <memory>
@@ -19,6 +24,11 @@ class Object;
 enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
 
 std::string_view LogLevelName(LogLevel level);
+
+// `text` with every control character written as an escape: "\n", "\r", "\t", "\x1b" (the other
+// C0 controls, NUL and DEL alike) and "\u009b" (the C1 controls, as UTF-8 encodes them). Every
+// other byte stays as it is, UTF-8 text included.
+std::string EscapeControlCharacters(std::string_view text);
 
 struct LogRecord {
     LogLevel level = LogLevel::Info;

@@ -37,6 +37,40 @@ TEST(Log, LinesFromManyThreadsAreAllKept) {
     EXPECT_EQ(capture->Count(engine::LogLevel::Info), 2000u);
 }
 
+// Texts carry what servers and files sent; written out, each stays on its one line and cannot
+// steer a terminal, while the record keeps it as it was.
+TEST(Log, ControlCharactersAreEscapedWhereLinesAreWrittenOut) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"plain", "GetVersionInfo: ok", "GetVersionInfo: ok"},
+        {"UTF-8 kept", "正在检查游戏版本 ✓", "正在检查游戏版本 ✓"},
+        {"line breaks and tabs", "a\nb\r\nc\td", "a\\nb\\r\\nc\\td"},
+        {"NUL, escape and DEL", std::string("x") + '\0' + "y\x1b[2J\x7f", "x\\x00y\\x1b[2J\\x7f"},
+        {"C1 controls",
+         "a\xc2\x9b"
+         "31mb\xc2\x85",
+         "a\\u009b31mb\\u0085"},
+        {"a backslash stays", "C:\\dir", "C:\\dir"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(engine::EscapeControlCharacters(c.text), c.escaped);
+    }
+
+    engine::ScopedLogCapture capture;
+    testing::internal::CaptureStderr();
+    const std::string text = std::string("cause\n[Info] OnStagecraftInited!!") + '\0' + "after";
+    engine::Log::Error(text);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "[Error] cause\\n[Info] OnStagecraftInited!!\\x00after\n");
+    ASSERT_EQ(capture->Records().size(), 1u);
+    EXPECT_EQ(capture->Records()[0].text, text);
+}
+
 TEST(Log, LinesAboutAnEngineObjectCarryItsName) {
     coretest::TakeTrace();
     engine::Player player;
