@@ -1,6 +1,7 @@
 #include "engine/hotload/Runtime.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -54,12 +55,19 @@ bool OpenImage(std::span<const std::uint8_t> bytes, std::string_view source, Ima
         error = "not a shared object for this program: " + why;
         return false;
     }
-    const int fd = ::memfd_create(MemoryFileName(source).c_str(), MFD_CLOEXEC);
+    const int fd = ::memfd_create(MemoryFileName(source).c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) {
         error = std::string("cannot create a memory file: ") + std::strerror(errno);
         return false;
     }
     if (!WriteAll(fd, bytes, error)) {
+        ::close(fd);
+        return false;
+    }
+    // Sealed before the loader maps it: the code that runs, and the bytes HasBytes compares
+    // with, are the checked bytes, and nothing can change them afterwards.
+    if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        error = std::string("cannot seal the memory file: ") + std::strerror(errno);
         ::close(fd);
         return false;
     }
@@ -86,6 +94,17 @@ ModuleEntryFunction FindEntry(const Image& image) {
     return entry;
 }
 
+// The text of the exception being handled, for a failure message.
+std::string CurrentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return std::string(": ") + e.what();
+    } catch (...) {
+        return " (not a std::exception)";
+    }
+}
+
 // Checks what the entry says before the module may register anything; an empty text when it
 // passes, with `entry` set.
 std::string CheckEntry(const Image& image, const ModuleEntry*& entry) {
@@ -93,7 +112,12 @@ std::string CheckEntry(const Image& image, const ModuleEntry*& entry) {
     if (entryFunction == nullptr) {
         return std::string("not a hot-update module: it has no entry function ") + kModuleEntryName;
     }
-    entry = entryFunction();
+    // The module's own code: whatever it throws fails the load, never the program.
+    try {
+        entry = entryFunction();
+    } catch (...) {
+        return "its entry function threw" + CurrentExceptionText();
+    }
     if (entry == nullptr) return "its entry function returned nothing";
     if (entry->apiVersion != kModuleApiVersion) {
         return "built for module API version " + std::to_string(entry->apiVersion) +
@@ -181,10 +205,8 @@ ModuleLoadResult Runtime::LoadModule(std::span<const std::uint8_t> bytes, std::s
         ModuleTypes types;
         entry->registerTypes(types);
         registrations = std::move(types).Take();
-    } catch (const std::exception& e) {
-        error = std::string("its class registration threw: ") + e.what();
     } catch (...) {
-        error = "its class registration threw an exception";
+        error = "its class registration threw" + CurrentExceptionText();
     }
     if (error.empty()) {
         std::vector<std::string> refused;

@@ -80,6 +80,10 @@ void JNICALL SendMessageFromJava(JNIEnv* env, jclass, jstring object, jstring me
     } catch (const std::exception& e) {
         // Nothing may unwind into the JVM.
         Log::Error(std::string("JNI: StgPlayer.sendMessage failed: ") + e.what());
+    } catch (...) {
+        Log::Error(
+            "JNI: StgPlayer.sendMessage failed with an exception that is not a "
+            "std::exception");
     }
 }
 

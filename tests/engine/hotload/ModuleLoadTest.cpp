@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -112,6 +116,11 @@ TEST_F(ModuleLoadTest, UnloadableModulesFailWithTheirReasonAndRegisterNothing) {
          "built for module API version 999, this program has version 1"},
         {"other build", ModuleBytes("other_build"), "built with \"another compiler\""},
         {"nameless", ModuleBytes("nameless"), "its name is empty or not printable ASCII"},
+        // The module's own code runs inside the loader's error handling.
+        {"entry throws", ModuleBytes("throwing_entry"),
+         "its entry function threw: the entry refuses to answer"},
+        {"registration throws", ModuleBytes("throwing_registration"),
+         "its class registration threw (not a std::exception)"},
     };
     const std::size_t typesBefore = TypeInfo::All().size();
     for (const Case& c : cases) {
@@ -140,6 +149,29 @@ TEST_F(ModuleLoadTest, SecondModuleOfTheSameNameFails) {
     }
     EXPECT_EQ(TypeInfo::Find("Test.AlphaAgain.Greeter"), nullptr);
     EXPECT_EQ(runtime.modules().size(), 1u);
+}
+
+// The memory file a module runs from is sealed before the loader maps it: its bytes, those that
+// run and those HasBytes compares with, can no longer change.
+TEST_F(ModuleLoadTest, AModulesMemoryFileIsSealedAgainstChange) {
+    const auto loaded = runtime.LoadModule(ModuleBytes("beta"), "sealed-beta");
+    ASSERT_TRUE(loaded) << loaded.error;
+    int fd = -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.find("memfd:stg-module:sealed-beta") != std::string::npos) {
+            fd = std::stoi(entry.path().filename().string());
+        }
+    }
+    ASSERT_GE(fd, 0) << "the module's memory file is not open";
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    EXPECT_EQ(seals & (F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL),
+              F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+    const std::uint8_t byte = 0;
+    EXPECT_EQ(::pwrite(fd, &byte, 1, 0), -1);
+    EXPECT_EQ(::ftruncate(fd, 0), -1);
+    EXPECT_TRUE(loaded.module->HasBytes(ModuleBytes("beta")));
 }
 
 // A caller that meets bytes again asks the module whether they are its own.

@@ -10,7 +10,10 @@
 //   TEST_MODULE_EXTRA    when defined, one more class registered under exactly this name
 //   TEST_MODULE_NO_ENTRY when defined, the module exports no entry at all
 //   TEST_MODULE_UNRESOLVED when defined, it needs a function that nothing defines
+//   TEST_MODULE_THROWING_ENTRY when defined, its entry function throws
+//   TEST_MODULE_THROWING_REGISTRATION when defined, its registration throws a plain value
 
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -77,11 +80,19 @@ void RegisterTypes(engine::hotload::ModuleTypes& types) {
 #ifdef TEST_MODULE_EXTRA
     types.Add(engine::TypeBuilder<Extra, void>(TEST_MODULE_EXTRA));
 #endif
+#ifdef TEST_MODULE_THROWING_REGISTRATION
+    throw 7;
+#endif
 }
 
 }  // namespace TEST_MODULE_NS
 
-#if defined(TEST_MODULE_NO_ENTRY)
+#if defined(TEST_MODULE_THROWING_ENTRY)
+extern "C" __attribute__((visibility("default"))) const engine::hotload::ModuleEntry*
+StgHotloadModuleEntry() {
+    throw std::runtime_error("the entry refuses to answer");
+}
+#elif defined(TEST_MODULE_NO_ENTRY)
 // Keeps the registration function used, so that the variant differs only in its entry.
 extern "C" __attribute__((visibility("default"))) void* NotTheEntry() {
     return reinterpret_cast<void*>(&TEST_MODULE_NS::RegisterTypes);
