@@ -20,7 +20,9 @@
 // --log-level     info, warning or error: the lowest level written (default info)
 //
 // Exit status: 0 after the hand-off (or N frames), 1 when the road ends in a failure status,
-// the alert's Quit is pressed, the run is interrupted or cannot start, 2 for bad flags.
+// the alert's Quit is pressed, the run is interrupted or cannot start, 2 for bad flags, 3 when
+// another launcher is using the data folder (the folder is locked for the whole run, so that two
+// launchers never clear or overwrite each other's files).
 
 #include <unistd.h>
 
@@ -38,6 +40,7 @@
 #include "apps/stg-launcher/TerminalScreen.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
+#include "engine/core/FolderLock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
 #include "engine/core/Prefs.h"
@@ -63,6 +66,7 @@ constexpr const char* kUsage =
     "  LEVEL: info, warning or error\n";
 
 constexpr auto kFrameTime = std::chrono::microseconds(16667);
+constexpr int kDataFolderInUse = 3;
 
 struct Options {
     std::optional<fs::path> settings;
@@ -121,6 +125,17 @@ int Run(const Options& options) {
             std::cerr << "stg-launcher: --version-url: " << *broken << "\n";
             return 2;
         }
+    }
+    // Held until the program ends.
+    const engine::FolderLock dataLock(options.data);
+    if (!dataLock.held()) {
+        if (dataLock.busy()) {
+            std::cerr << "stg-launcher: the data folder " << options.data.string()
+                      << " is in use by another launcher\n";
+            return kDataFolderInUse;
+        }
+        std::cerr << "stg-launcher: " << dataLock.error() << "\n";
+        return 1;
     }
     // Set before the player starts: it takes them over as its environment.
     if (options.appVersion) engine::Application::SetVersion(*options.appVersion);
