@@ -113,7 +113,8 @@ int Run(const Options& options) {
         std::string error;
         std::optional<LauncherSettings> loaded = LauncherSettings::Load(settingsFile, error);
         if (!loaded) {
-            std::cerr << "stg-launcher: " << error << "\n";
+            // The text may quote the file's own keys.
+            std::cerr << "stg-launcher: " << engine::EscapeControlCharacters(error) << "\n";
             return 1;
         }
         settings = std::move(*loaded);
@@ -130,11 +131,12 @@ int Run(const Options& options) {
     const engine::FolderLock dataLock(options.data);
     if (!dataLock.held()) {
         if (dataLock.busy()) {
-            std::cerr << "stg-launcher: the data folder " << options.data.string()
+            std::cerr << "stg-launcher: the data folder "
+                      << engine::EscapeControlCharacters(options.data.string())
                       << " is in use by another launcher\n";
             return kDataFolderInUse;
         }
-        std::cerr << "stg-launcher: " << dataLock.error() << "\n";
+        std::cerr << "stg-launcher: " << engine::EscapeControlCharacters(dataLock.error()) << "\n";
         return 1;
     }
     // Set before the player starts: it takes them over as its environment.

@@ -72,6 +72,18 @@ run_launcher() {
     --settings "$work/settings.json" "$@" </dev/null >"$work/$name.log" 2>&1
 }
 
+# launch_in_background NAME DATA LINE: starts run_launcher in the background (its process id in
+# $launcher_pid) and waits until its output shows LINE.
+launch_in_background() {
+  local name=$1 data=$2 line=$3
+  run_launcher "$name" "$data" &
+  launcher_pid=$!
+  for _ in $(seq 1 200); do
+    grep -qF -- "$line" "$work/$name.log" 2>/dev/null && return
+    sleep 0.05
+  done
+}
+
 fail() {
   echo "FAIL $1: $2"
   sed 's/^/    /' "$work/$1.log" | tail -40
@@ -179,12 +191,7 @@ serve_sound
 
 # The server killed in the middle of the download, then started again.
 start_server --throttle "/Android/1/hotfix_*=131072"
-run_launcher killed "$work/d-killed" &
-launcher_pid=$!
-for _ in $(seq 1 200); do
-  grep -q "New Status: StartDownloadPatch" "$work/killed.log" 2>/dev/null && break
-  sleep 0.05
-done
+launch_in_background killed "$work/d-killed" "New Status: StartDownloadPatch"
 sleep 0.5
 kill -9 "$server_pid"
 wait "$server_pid" 2>/dev/null
@@ -232,12 +239,7 @@ fi
 # A transfer that never stalls but lasts several times the stall limit, and meanwhile a second
 # launcher on the same data folder.
 start_server --throttle "/Android/1/hotfix_*=400000"
-run_launcher slow "$work/d-slow" &
-launcher_pid=$!
-for _ in $(seq 1 200); do
-  grep -q "GetVersionInfo: " "$work/slow.log" 2>/dev/null && break
-  sleep 0.05
-done
+launch_in_background slow "$work/d-slow" "GetVersionInfo: "
 run_launcher second "$work/d-slow"
 expect second 3 "$work/none" $? "is in use by another launcher"
 wait "$launcher_pid"
