@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -134,10 +135,15 @@ private:
         fs::create_directories(base / "served");
         const std::string root = (base / "served").string();
         const std::string portFile = (base / "port").string();
-        const char* argv[] = {STG_UPDATE_SERVER_PROGRAM, "--root", root.c_str(), "--port-file",
-                              portFile.c_str(),          nullptr};
-        if (::posix_spawn(&m_server, STG_UPDATE_SERVER_PROGRAM, nullptr, nullptr,
-                          const_cast<char* const*>(argv), environ) != 0) {
+        // A thread for every transfer at once: a kept-alive connection holds its thread, and a
+        // client waiting for one would measure the server.
+        std::vector<std::string> args = {
+            STG_UPDATE_SERVER_PROGRAM, "--root", root, "--port-file", portFile, "--threads", "64"};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&m_server, STG_UPDATE_SERVER_PROGRAM, nullptr, nullptr, argv.data(),
+                          environ) != 0) {
             std::abort();
         }
         // The server writes its port file once it listens.

@@ -18,11 +18,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: stg-update-server --root DIR [--port N] [--port-file FILE] [--log]\n"
+    "usage: stg-update-server --root DIR [--port N] [--port-file FILE] [--threads N] [--log]\n"
     "                         [--status PATH=CODE] [--truncate PATH=BYTES|PATH=half]\n"
     "                         [--delay PATH=MILLISECONDS] [--flip PATH[=OFFSET,...]]\n"
     "                         [--throttle PATH=BYTES_PER_SECOND]\n"
     "  --port 0 (the default) picks a free port; --port-file writes the port chosen.\n"
+    "  --threads: requests answered at a time (default 16; a kept-alive connection holds one).\n"
     "  A fault PATH is a request path, or a prefix when it ends in '*'; switches repeat.\n";
 
 int Fail(const std::string& message) {
@@ -77,6 +78,13 @@ int main(int argc, char** argv) {
             }
         } else if (name == "port-file") {
             portFile = value;
+        } else if (name == "threads") {
+            const char* end = value.data() + value.size();
+            auto [ptr, ec] = std::from_chars(value.data(), end, options.threads);
+            if (value.empty() || ec != std::errc() || ptr != end || options.threads < 1 ||
+                options.threads > 1024) {
+                return Fail("--threads expects a number from 1 to 1024: " + value);
+            }
         } else {
             std::string error;
             std::optional<stg::ServerFault> fault = stg::ParseFaultSwitch(name, value, error);
