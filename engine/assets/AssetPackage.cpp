@@ -16,6 +16,7 @@
 #include "engine/assets/detail/PackageState.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/StoredFile.h"
 #include "engine/templates/Resources.h"
 
 namespace engine {
@@ -231,15 +232,18 @@ std::optional<VerifiedFile> StatusOf(const fs::path& file) {
 }
 
 constexpr std::string_view kVerifiedFormat = "stg-verified-1";
+// About 250 bytes a bundle file.
+constexpr std::size_t kMaxVerifiedRecordBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxSequenceRecordBytes = 64;
 
 }  // namespace
 
 void PackageState::LoadVerified() {
     verified.clear();
     verifiedChanged = false;
-    const std::optional<std::string> text = ReadFileBytes(VerifiedRecordFile());
-    if (!text) return;
-    const nlohmann::json record = nlohmann::json::parse(*text, nullptr, false);
+    const StoredFileRead read = ReadStoredFile(VerifiedRecordFile(), kMaxVerifiedRecordBytes);
+    if (read.status == StoredFileRead::Status::Missing) return;
+    const nlohmann::json record = nlohmann::json::parse(read.bytes, nullptr, false);
     const auto files = record.is_object() && record.value("format", "") == kVerifiedFormat
                            ? record.find("files")
                            : record.end();
@@ -316,9 +320,9 @@ bool PackageState::CachedFileIsSound(const ManifestBundle& bundle, const fs::pat
 }
 
 std::uint64_t PackageState::InstalledSequence() const {
-    const std::optional<std::string> text = ReadFileBytes(SequenceRecordFile());
-    if (!text) return 0;
-    std::string_view digits = *text;
+    const StoredFileRead read = ReadStoredFile(SequenceRecordFile(), kMaxSequenceRecordBytes);
+    if (read.status == StoredFileRead::Status::Missing) return 0;
+    std::string_view digits = read.bytes;
     while (!digits.empty() && (digits.back() == '\n' || digits.back() == '\r')) {
         digits.remove_suffix(1);
     }
@@ -748,15 +752,9 @@ void ClearCacheFilesOperation::OnStart() {
         ManifestSignatureFileName(state.name, state.manifest->manifest.version);
     doom(state.ManifestFolder(),
          [&](const std::string& file) { return file == manifest || file == signature; });
-    // The temporary files of the cache's own records.
-    const std::string verified = state.VerifiedRecordFile().filename().string();
-    const std::string sequence = state.SequenceRecordFile().filename().string();
-    doom(state.cacheFolder, [&](const std::string& file) {
-        const auto temporaryOf = [&file](const std::string& record) {
-            return file.size() > record.size() && file.starts_with(record + ".");
-        };
-        return !temporaryOf(verified) && !temporaryOf(sequence);
-    });
+    // What interrupted writes of the cache's own records left beside them.
+    RemoveStoredFileLeftovers(state.VerifiedRecordFile());
+    RemoveStoredFileLeftovers(state.SequenceRecordFile());
     for (auto it = state.verified.begin(); it != state.verified.end();) {
         if (listed.contains(it->first)) {
             ++it;

@@ -150,8 +150,8 @@ TEST_F(AssetsTest, ANewVersionDownloadsOnlyTheChangedBundleAndClearingRemovesThe
     auto clear = package->ClearUnusedCacheFilesAsync();
     ASSERT_TRUE(Await(clear));
     EXPECT_EQ(clear->Status(), EOperationStatus::Succeed) << clear->Error();
-    // Two bundles of version 1, its manifest and signature, and the temporary files.
-    EXPECT_EQ(clear->RemovedCount(), 4 + static_cast<int>(stale.size()));
+    // Two bundles of version 1, its manifest and signature, and the two temporary files there.
+    EXPECT_EQ(clear->RemovedCount(), 6);
     EXPECT_EQ(CachedFiles(), FilesOf(second));
     ExpectSoundCache(second);
     std::vector<std::string> manifests;
