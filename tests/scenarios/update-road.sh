@@ -8,7 +8,7 @@
 #
 #   update-road.sh STG_PACK STG_UPDATE_SERVER STG_LAUNCHER SAMPLE_SOURCE SIGNING_KEY
 #
-# The stall limit is set low (1 s) so that the slow transfers stay quick.
+# The stall limit is set low (2 s) so that the slow transfer stays quick.
 set -uo pipefail
 
 pack=$1
@@ -19,9 +19,11 @@ key=$5
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/stg-road-XXXXXX")
 server_pid=""
+launcher_pid=""
 failures=0
 
 cleanup() {
+  [[ -n "$launcher_pid" ]] && kill "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
   stop_server
   rm -rf "$work"
 }
@@ -35,19 +37,46 @@ stop_server() {
   fi
 }
 
-# start_server [FAULT SWITCH]...: serves $work/served on $port (a free one the first time).
+# wait_for SECONDS COMMAND...: true once COMMAND succeeds, polled until SECONDS have passed.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# start_server [FAULT SWITCH]...: serves $work/served on a free port, in $port. Every start takes
+# a new port (a port just given up may be taken by another program meanwhile), so the served
+# version file is written again to name it.
 start_server() {
   stop_server
   rm -f "$work/port"
-  "$server_program" --root "$work/served" --port "${port:-0}" --port-file "$work/port" "$@" \
+  "$server_program" --root "$work/served" --port 0 --port-file "$work/port" "$@" \
     >>"$work/server.log" 2>&1 &
   server_pid=$!
-  for _ in $(seq 1 200); do
-    [[ -s "$work/port" ]] && break
-    sleep 0.05
-  done
-  [[ -s "$work/port" ]] || { echo "the update server did not start"; cat "$work/server.log"; exit 1; }
+  if ! wait_for 120 server_is_up; then
+    echo "the update server did not start"
+    cat "$work/server.log"
+    exit 1
+  fi
   port=$(cat "$work/port")
+  [[ -d "$work/pristine" ]] && announce
+}
+
+server_is_up() {
+  [[ -s "$work/port" ]] && return 0
+  kill -0 "$server_pid" 2>/dev/null || { echo "the update server ended"; cat "$work/server.log"; exit 1; }
+  return 1
+}
+
+# announce [FIELD=VALUE]...: the served version file (and its signature) for the server on $port.
+announce() {
+  local fields=(--field "updateUrl=http://127.0.0.1:$port") field
+  for field in "$@"; do fields+=(--field "$field"); done
+  "$pack" version-file --out "$work/served/version.txt" --signing-key "$key" --source "$sample" \
+    "${fields[@]}" >/dev/null || { echo "stg-pack version-file failed"; exit 1; }
 }
 
 # pack_into OUT [stg-pack build flags]...: the sample (or $source when set) into OUT.
@@ -62,6 +91,7 @@ pack_into() {
 serve_sound() {
   rm -rf "$work/served"
   cp -a "$work/pristine" "$work/served"
+  announce
 }
 
 # run_launcher NAME DATA [FLAGS]...: the launcher's exit status; its output in $work/NAME.log.
@@ -72,16 +102,18 @@ run_launcher() {
     --settings "$work/settings.json" "$@" </dev/null >"$work/$name.log" 2>&1
 }
 
-# launch_in_background NAME DATA LINE: starts run_launcher in the background (its process id in
-# $launcher_pid) and waits until its output shows LINE.
+# launch_in_background NAME DATA CONDITION...: starts run_launcher in the background (its
+# process id in $launcher_pid) and waits until CONDITION (a command) holds.
 launch_in_background() {
-  local name=$1 data=$2 line=$3
+  local name=$1 data=$2
+  shift 2
   run_launcher "$name" "$data" &
   launcher_pid=$!
-  for _ in $(seq 1 200); do
-    grep -qF -- "$line" "$work/$name.log" 2>/dev/null && return
-    sleep 0.05
-  done
+  if ! wait_for 300 "$@"; then
+    echo "FAIL $name: the launcher never reached the state the scenario needs"
+    sed 's/^/    /' "$work/$name.log" | tail -40
+    exit 1
+  fi
 }
 
 fail() {
@@ -128,7 +160,7 @@ flip_byte() {  # flip_byte FILE: inverts one byte in the middle, the size kept
 
 mkdir -p "$work/served"
 cat >"$work/settings.json" <<'JSON'
-{"downloadStallSeconds": 1, "downloadLowSpeedBytesPerSecond": 1024}
+{"downloadStallSeconds": 2, "downloadLowSpeedBytesPerSecond": 1024}
 JSON
 start_server
 pack_into "$work/pristine"
@@ -182,22 +214,33 @@ serve_sound
 pack_into "$work/served" --resource-version 2 --package-version 1.0.1 --field andResVer=2
 run_launcher newer "$work/d-older"
 expect newer 0 "$work/d-older" $? "handed off to the game"
-"$pack" version-file --out "$work/served/version.txt" --signing-key "$key" --source "$sample" \
-  --field "updateUrl=http://127.0.0.1:$port" --field andResVer=1
+announce andResVer=1
 run_launcher older-again "$work/d-older"
 expect older-again 1 "$work/d-older" $? "GetResourceManifest.Error: " "below the sequence" \
   "ended in Failed"
 serve_sound
 
-# The server killed in the middle of the download, then started again.
-start_server --throttle "/Android/1/hotfix_*=131072"
-launch_in_background killed "$work/d-killed" "New Status: StartDownloadPatch"
-sleep 0.5
+# The server killed in the middle of the download, then started again. The bundle is sent slowly
+# enough to last minutes, so that the launcher is surely in the middle of it when, first, a
+# second launcher tries the same data folder, and then the server is killed.
+start_server --throttle "/Android/1/hotfix_*=16384"
+partly_fetched() {  # a piece of the bundle is in the launcher's temporary file
+  local file
+  for file in "$work/d-killed/Packages/DefaultPackage/bundles/$hotfix_bundle".*.part; do
+    [[ -s "$file" ]] && return 0
+  done
+  return 1
+}
+launch_in_background killed "$work/d-killed" partly_fetched
+run_launcher second "$work/d-killed"
+expect second 3 "$work/none" $? "is in use by another launcher"
 kill -9 "$server_pid"
 wait "$server_pid" 2>/dev/null
 server_pid=""
 wait "$launcher_pid"
-expect killed 1 "$work/d-killed" $? "OnUpdateDownloadFailed: $hotfix_bundle" "ended in Failed"
+status=$?
+launcher_pid=""
+expect killed 1 "$work/d-killed" $status "OnUpdateDownloadFailed: $hotfix_bundle" "ended in Failed"
 start_server
 run_launcher restarted "$work/d-killed"
 expect restarted 0 "$work/d-killed" $? "handed off to the game"
@@ -236,13 +279,10 @@ else
   echo "skip read-only: no read-only mount can be made here, and root writes anywhere"
 fi
 
-# A transfer that never stalls but lasts several times the stall limit, and meanwhile a second
-# launcher on the same data folder.
-start_server --throttle "/Android/1/hotfix_*=400000"
-launch_in_background slow "$work/d-slow" "GetVersionInfo: "
-run_launcher second "$work/d-slow"
-expect second 3 "$work/none" $? "is in use by another launcher"
-wait "$launcher_pid"
+# A transfer that never stalls but lasts several times the stall limit: the server's pace makes
+# the bundle take at least 6 s, whatever the speed of the machine.
+start_server --throttle "/Android/1/hotfix_*=250000"
+run_launcher slow "$work/d-slow"
 expect slow 0 "$work/d-slow" $? "handed off to the game"
 
 if [[ $failures -ne 0 ]]; then
