@@ -54,7 +54,9 @@ std::vector<QueuedMessage> TakeQueuedMessages() {
     return out;
 }
 
-bool HasQueuedWork() { return TheQueues().pending.load(std::memory_order_acquire); }
+bool HasQueuedWork() {
+    return TheQueues().pending.load(std::memory_order_acquire);
+}
 
 }  // namespace detail
 }  // namespace engine

@@ -12,8 +12,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "engine/core/detail/Environment.h"
 #include "engine/core/StoredFile.h"
+#include "engine/core/detail/Environment.h"
 
 namespace engine {
 
