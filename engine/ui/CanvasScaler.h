@@ -15,6 +15,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/detail/SetIfChanged.h"
 
 namespace engine {
 
@@ -51,9 +52,7 @@ private:
     // Sets a setting; a change asks the canvas on this object for an update.
     template <class T>
     void Change(T& setting, T value) {
-        if (setting == value) return;
-        setting = value;
-        SettingChanged();
+        if (detail::SetIfChanged(setting, std::move(value))) SettingChanged();
     }
     void SettingChanged();
 

@@ -16,6 +16,7 @@
 #include "engine/templates/Sprite.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/detail/SetIfChanged.h"
 
 namespace engine {
 
@@ -70,9 +71,7 @@ private:
     // Sets how it is drawn; a change marks the mesh.
     template <class T>
     void Change(T& setting, T value) {
-        if (setting == value) return;
-        setting = value;
-        SetVerticesDirty();
+        if (detail::SetIfChanged(setting, std::move(value))) SetVerticesDirty();
     }
 
     Ref<Sprite> m_Sprite;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/detail/SetIfChanged.h"
 
 namespace engine {
 
@@ -42,9 +43,7 @@ public:
 private:
     template <class T>
     void Change(T& setting, T value) {
-        if (setting == value) return;
-        setting = value;
-        SetDirty();
+        if (detail::SetIfChanged(setting, std::move(value))) SetDirty();
     }
     void SetDirty();
 

@@ -25,6 +25,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/detail/SetIfChanged.h"
 
 namespace engine {
 
@@ -58,9 +59,7 @@ protected:
 
     template <class T>
     void Change(T& setting, T value) {
-        if (setting == value) return;
-        setting = value;
-        SetDirty();
+        if (detail::SetIfChanged(setting, std::move(value))) SetDirty();
     }
     void SetDirty();
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/detail/SetIfChanged.h"
 
 namespace engine {
 
@@ -47,9 +48,7 @@ protected:
     // Sets a formatting value; a change marks the mesh and the layout.
     template <class T>
     void Change(T& setting, T value) {
-        if (setting == value) return;
-        setting = value;
-        Changed();
+        if (detail::SetIfChanged(setting, std::move(value))) Changed();
     }
     void Changed();
     std::size_t PopulateMesh() const override;
