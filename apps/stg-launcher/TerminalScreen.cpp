@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "apps/stg-launcher/UITreeView.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -251,7 +253,9 @@ void TerminalScreen::Draw(const LaunchForm* form) {
         columns = size.ws_col;
         rows = size.ws_row;
     }
-    std::string frame = Render(form, m_log->Last(static_cast<std::size_t>(rows)), columns, rows);
+    const std::optional<std::vector<std::string>> uiTree = UITreeLines();
+    std::string frame = Render(uiTree ? &*uiTree : nullptr, form,
+                               m_log->Last(static_cast<std::size_t>(rows)), columns, rows);
     if (frame == m_lastFrame) return;
     std::string out = "\x1b[H";
     std::string_view lines = frame;
@@ -267,13 +271,20 @@ void TerminalScreen::Draw(const LaunchForm* form) {
     m_lastFrame = std::move(frame);
 }
 
-std::string TerminalScreen::Render(const LaunchForm* form, const std::vector<std::string>& logLines,
-                                   int columns, int rows) {
+std::string TerminalScreen::Render(const std::vector<std::string>* uiTree, const LaunchForm* form,
+                                   const std::vector<std::string>& logLines, int columns,
+                                   int rows) {
     const int width = std::max(columns - 1, 10);
     const int barCells = std::clamp(width / 3, 10, 40);
     std::vector<std::string> lines;
     lines.push_back(" stg-launcher    (Ctrl-C stops)");
     lines.emplace_back();
+    if (uiTree != nullptr) {
+        // The game's UI has taken over the screen from the launch form.
+        lines.push_back(" \u2500\u2500 UI \u2500\u2500");
+        for (const std::string& line : *uiTree) lines.push_back(" " + line);
+        form = nullptr;
+    }
     if (form != nullptr && Shown(form->NodePanel)) {
         const std::string status = TextOf(form->TxtStatus);
         if (!status.empty()) lines.push_back(" " + status);

@@ -1,8 +1,9 @@
 #pragma once
 // The launch screen drawn in a terminal: what the launch form shows (the status line, the
 // download bar with its text, the unpacking bar, the alert with its buttons) and the latest log
-// lines, redrawn when any of it changes. The alert's buttons answer to the keyboard: 1 or Enter
-// presses the first, 2 or Esc the second.
+// lines, redrawn when any of it changes. Once the game's UI root stands, its UI tree
+// (UITreeView.h) takes the launch form's place above the log. The alert's buttons answer to the
+// keyboard: 1 or Enter presses the first, 2 or Esc the second.
 //
 // While it is open the terminal is in its alternate screen with the keyboard unbuffered and the
 // log no longer printed to standard error (the screen shows it instead); closing it, or the
@@ -32,7 +33,8 @@ public:
 
     // Presses the alert's buttons for the keys typed since the last call.
     void HandleKeys(LaunchForm* form);
-    // Draws `form` (none: the log alone) if anything changed since the last drawing.
+    // Draws the game's UI tree when its root stands, else `form` (none: the log alone), if
+    // anything changed since the last drawing.
     void Draw(const LaunchForm* form);
     // Ctrl-C or SIGTERM arrived.
     static bool interrupted();
@@ -42,10 +44,10 @@ public:
 private:
     explicit TerminalScreen(engine::LogLevel lowest);
 
-    // The screen's lines for `form` and the log's latest lines (oldest first) at this terminal
-    // size, without terminal controls.
-    static std::string Render(const LaunchForm* form, const std::vector<std::string>& logLines,
-                              int columns, int rows);
+    // The screen's lines for the UI tree (when there is one) or `form`, and the log's latest
+    // lines (oldest first) at this terminal size, without terminal controls.
+    static std::string Render(const std::vector<std::string>* uiTree, const LaunchForm* form,
+                              const std::vector<std::string>& logLines, int columns, int rows);
 
     class LogTail;
 
