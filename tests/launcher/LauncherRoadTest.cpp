@@ -65,12 +65,14 @@ TEST_F(LauncherTest, TheWholeRoadHandsControlToTheSampleGame) {
         InOrder(log->Texts(), {"New Status: HotfixFinished", "OnHotfixFinished!!",
                                "[LogCustomEvent] event: finish_hotfix", "CorvidGame started",
                                "OnCorvidInited!!", "OnStagecraftInited!!"}));
-    // "Corvid" beside the launcher's service objects, "Stage Craft" the second root object.
+    // "Corvid" beside the launcher's service objects, "Stage Craft" the second root object. The
+    // first is the foundation's hidden scratch-list holder, placed when the scene loaded.
     EXPECT_NE(launcher->transform()->Find("Corvid"), nullptr);
     const std::vector<std::string> roots = RootNames();
-    ASSERT_GE(roots.size(), 2u);
-    EXPECT_EQ(roots[0], "Launcher");
+    ASSERT_EQ(roots.size(), 3u);
+    EXPECT_EQ(roots[0], "AutoListPool");
     EXPECT_EQ(roots[1], "Stage Craft");
+    EXPECT_EQ(roots[2], "Launcher");
 
     const StgHotfixComponent& hotfix = Hotfix();
     EXPECT_EQ(hotfix.AotTotalProgress, 1);

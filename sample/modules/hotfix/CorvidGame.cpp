@@ -4,7 +4,8 @@
 //
 // The module shares only public headers with the program, so it reaches the launcher through the
 // type registry: the launcher's base component by its registered name, its callback as a named
-// method.
+// method. It also brings the game's UI classes (ui/), which build on the program's UI framework,
+// and registers them when it loads.
 
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/hotload/ModuleApi.h"
+#include "sample/modules/hotfix/ui/GeneratedUI.h"
 
 namespace corvid::hotfix {
 
@@ -51,6 +53,7 @@ private:
 
 void RegisterTypes(engine::hotload::ModuleTypes& types) {
     types.Add(engine::TypeBuilder<CorvidGame, engine::Component>("Corvid.Nebo.Hotfix.CorvidGame"));
+    Corvid::Nebo::UI::RegisterUITypes(types);
 }
 
 }  // namespace corvid::hotfix

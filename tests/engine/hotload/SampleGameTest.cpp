@@ -94,6 +94,9 @@ TEST_F(SampleGameTest, EveryListedFileRegistersOrLoads) {
     EXPECT_NE(runtime.FindModule("Corvid.Nebo.Hotfix"), nullptr);
     EXPECT_NE(runtime.FindModule("Corvid.Nebo.Stage"), nullptr);
     EXPECT_NE(TypeInfo::Find("Corvid.Nebo.Stage.StageCraft"), nullptr);
+    // The entry module's UI classes, over the program's own UI framework.
+    EXPECT_NE(TypeInfo::Find("Corvid.Nebo.UI.LobbyPanel"), nullptr);
+    EXPECT_NE(TypeInfo::Find("Corvid.Nebo.UI.LobbyInfoView"), nullptr);
 }
 
 TEST_F(SampleGameTest, StageTemplateInstantiatesWithItsStoredTitle) {

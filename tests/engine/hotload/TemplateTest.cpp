@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -72,12 +73,14 @@ TEST_F(TemplateTest, TemplateNamingClassesOfNoLoadedModuleIsRefused) {
             ASSERT_TRUE(ended.LoadModule(ModuleBytes("alpha"), "alpha"));
         }
         engine::ScopedLogCapture log;
+        // The scene may hold the foundation's hidden holder; the refused copy adds nothing.
+        const std::size_t roots = engine::SceneManager::GetActiveScene()->rootCount();
         EXPECT_EQ(engine::Instantiate(*stage), nullptr);
         EXPECT_TRUE(log->Has(
             LogLevel::Error,
             "Stage.prefab: /objects/0/components/0/type: \"Test.Alpha.Counter\": unknown class"))
             << testing::PrintToString(log->Texts());
-        EXPECT_EQ(engine::SceneManager::GetActiveScene()->rootCount(), 0u);
+        EXPECT_EQ(engine::SceneManager::GetActiveScene()->rootCount(), roots);
     }
 }
 
