@@ -26,7 +26,7 @@
 #include "foundation/CountDownMgr.h"
 #include "foundation/MgrCenter.h"
 #include "foundation/Singleton.h"
-#include "tests/support/PlayerTest.h"
+#include "tests/foundation/FoundationTestSupport.h"
 #include "tests/support/UIHits.h"
 #include "ui/binding/UIEvent.h"
 #include "ui/binding/UIEventBaseHelper.h"
@@ -47,14 +47,9 @@ using LumoFramework::CountDownMgr;
 using LumoFramework::SingletonMgr;
 using stg_test::HitsAt;
 
-// The singleton registry is the foundation's own, outside the player: closed before the player is
-// made and again while it still runs.
-struct ClosedSingletons {
-    ClosedSingletons() { SingletonMgr::ResetForTests(); }
-};
-
 // A 1000 x 500 screen, an event system and an overlay canvas.
-class InputWidgetsTest : private ClosedSingletons, public stg_test::PlayerTest {
+// With the singleton registry closed, as at start-up, and a log capture.
+class InputWidgetsTest : public foundationtest::PlayerTest {
 protected:
     InputWidgetsTest() {
         engine::Screen::SetResolution(1000, 500);
@@ -63,12 +58,10 @@ protected:
         canvas->AddComponent<engine::Canvas>();
         canvas->AddComponent<engine::GraphicRaycaster>();
     }
-    void TearDown() override { SingletonMgr::ResetForTests(); }
-
     // The texts logged as errors, oldest first.
     std::vector<std::string> Errors() const {
         std::vector<std::string> lines;
-        for (const engine::LogRecord& record : log->Records()) {
+        for (const engine::LogRecord& record : capture->Records()) {
             if (record.level == engine::LogLevel::Error) lines.push_back(record.text);
         }
         return lines;
@@ -87,7 +80,6 @@ protected:
     }
 
     SceneObject* canvas = nullptr;
-    engine::ScopedLogCapture log;
 };
 
 // ---- The long-press bind
