@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -24,6 +25,10 @@ void UIBindCDETable::BindUIBase(UIBase* uiBase) {
         UIBaseOnDestroy = nullptr;
     }
     m_UIBase = engine::Ref<UIBase>(uiBase);
+}
+
+void UIBindCDETable::KeepUIBase(std::unique_ptr<UIBase> uiBase) {
+    if (uiBase != nullptr) m_OwnedUIBase.push_back(std::move(uiBase));
 }
 
 void UIBindCDETable::AddUIBase(std::string_view uiName, UIBase* uiBase) {

@@ -7,13 +7,16 @@
 // to the UI object through four delegates that the UI object sets.
 //
 // The UI objects are held by their engine identity (Ref): one that is gone reads as none, is
-// never forwarded to, and its name may be registered again.
+// never forwarded to, and its name may be registered again. The factory hands each UI object it
+// creates to the table it binds it to (KeepUIBase), which frees it when the table itself goes,
+// after the destroy notification: a UI object lives exactly as long as its scene object.
 //
 // Stored form: {"ComponentTable": ref, "DataTable": ref, "EventTable": ref, "PkgName": text,
 // "ResName": text, "AllChildCdeTable": [ref], "IsSplitData": bool, "PanelSplitData": {...}}.
 // Main thread only.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,6 +64,9 @@ public:
     // dropped with it.
     void BindUIBase(UIBase* uiBase);
     UIBase* BoundUIBase() const { return m_UIBase.Get(); }
+    // Takes a UI object over: the table frees it when it is destroyed itself (also one that a
+    // later BindUIBase replaced).
+    void KeepUIBase(std::unique_ptr<UIBase> uiBase);
     // Registers a nested UI object under its scene object's name; a name taken by a living one is
     // logged and keeps the first.
     void AddUIBase(std::string_view uiName, UIBase* uiBase);
@@ -83,6 +89,7 @@ private:
     void Forward(const Action& action) const;
 
     engine::Ref<UIBase> m_UIBase;
+    std::vector<std::unique_ptr<UIBase>> m_OwnedUIBase;
     std::unordered_map<std::string, engine::Ref<UIBase>,
                        engine::detail::DictionaryHash<std::string>, std::equal_to<>>
         m_AllChildUIBase;
