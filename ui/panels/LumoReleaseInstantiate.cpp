@@ -1,6 +1,7 @@
-#include "ui/loading/LumoReleaseInstantiate.h"
+#include "ui/panels/LumoReleaseInstantiate.h"
 
-#include "ui/loading/LumoLoadHelper.h"
+#include "engine/core/TypeInfo.h"
+#include "ui/panels/LumoFactory.h"
 
 STG_REGISTER_TYPE(LumoFramework::LumoReleaseInstantiate, engine::Component,
                   "LumoFramework.LumoReleaseInstantiate");
@@ -8,7 +9,7 @@ STG_REGISTER_TYPE(LumoFramework::LumoReleaseInstantiate, engine::Component,
 namespace LumoFramework {
 
 void LumoReleaseInstantiate::OnDestroy() {
-    LumoLoadHelper::ReleaseInstantiate(sceneObject());
+    LumoFactory::Destroy(sceneObject());
 }
 
 }  // namespace LumoFramework

@@ -1,8 +1,8 @@
 #pragma once
-// LumoReleaseInstantiate: the mark of a plain copy of a UI template (the UI object factory adds
-// it to what it instantiates without a UI class). When the copy is destroyed, its template's
-// reference goes back (LumoLoadHelper::ReleaseInstantiate). A copy that was never active in the
-// hierarchy gets no destroy hook (engine/core/LifeCycle.h), so it keeps its reference.
+// LumoReleaseInstantiate: the mark of a plain copy of a UI template (LumoFactory adds it to what
+// it instantiates without a UI class). When the copy is destroyed, its template's reference goes
+// back (LumoFactory::Destroy). A copy that was never active in the hierarchy gets no destroy hook
+// (engine/core/LifeCycle.h), so it keeps its reference.
 
 #include "engine/core/Component.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "tests/support/Lines.h"
 #include "tests/ui/loading/LoadingTestSupport.h"
-#include "ui/loading/LumoReleaseInstantiate.h"
+#include "ui/panels/LumoReleaseInstantiate.h"
 
 namespace loadingtest {
 namespace {
