@@ -1,12 +1,14 @@
 // The sample game's entry module. Its CorvidGame component sits on the "Corvid" entry template;
-// when it starts it tells the launcher that the game is up, and the launcher goes on to the
-// "Stage Craft" template.
+// when it starts it starts the UI framework (the countdowns that end timed input blocks, then the
+// panel manager, which builds the UI root and its layers), tells the launcher that the game is up,
+// and the launcher goes on to the "Stage Craft" template.
 //
 // The module shares only public headers with the program, so it reaches the launcher through the
 // type registry: the launcher's base component by its registered name, its callback as a named
 // method. It also brings the game's UI classes (ui/), which build on the program's UI framework,
 // and registers them when it loads.
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -14,7 +16,11 @@
 #include "engine/core/Scene.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/hotload/ModuleApi.h"
+#include "foundation/CountDownMgr.h"
+#include "foundation/MgrCenter.h"
+#include "foundation/Singleton.h"
 #include "sample/modules/hotfix/ui/GeneratedUI.h"
+#include "ui/panels/PanelMgr.h"
 
 namespace corvid::hotfix {
 
@@ -25,10 +31,26 @@ class CorvidGame : public engine::Component {
 public:
     void Start() override {
         engine::Log::Info("CorvidGame started");
+        StartUI().Forget();
         NotifyLauncher();
     }
 
 private:
+    // The records were handed over when the module loaded; the loaders are the engine's own, which
+    // find the UI root among the package's assets.
+    static engine::Task<void> StartUI() {
+        using namespace LumoFramework;
+        SingletonMgr::Initialize();
+        MgrCenter* centre = MgrCenter::Inst();
+        const std::shared_ptr<CountDownMgr> countDowns = CountDownMgr::Inst();
+        const std::shared_ptr<PanelMgr> panels = PanelMgr::Inst();
+        if (centre == nullptr || countDowns == nullptr || panels == nullptr) co_return;
+        const bool counting = co_await centre->Register(countDowns.get());
+        if (!counting) co_return;
+        const bool started = co_await centre->Register(panels.get());
+        if (started) engine::Log::Info("CorvidGame: the UI root stands with its layers");
+    }
+
     void NotifyLauncher() {
         const engine::TypeInfo* launcherType = engine::TypeInfo::Find(kLauncherComponent);
         const engine::TypeInfo::Method* callback =
