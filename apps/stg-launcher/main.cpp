@@ -209,6 +209,9 @@ int Run(const Options& options) {
             outcome = "stg-launcher: quit before the hand-off";
             status = 1;
         }
+        // The program's end is the application's quit, as on a device: the game's components see
+        // it quitting while the player tears its scenes down.
+        engine::Application::Quit();
         // The store belongs to the player: what is unsaved is written before it ends.
         engine::Prefs::Close();
     }

@@ -1,7 +1,7 @@
 // The sample game's entry module. Its CorvidGame component sits on the "Corvid" entry template;
 // when it starts it starts the UI framework (the countdowns that end timed input blocks, then the
-// panel manager, which builds the UI root and its layers), tells the launcher that the game is up,
-// and the launcher goes on to the "Stage Craft" template.
+// panel manager, which builds the UI root and its layers); then it tells the launcher that the
+// game is up, and the launcher goes on to the "Stage Craft" template.
 //
 // The module shares only public headers with the program, so it reaches the launcher through the
 // type registry: the launcher's base component by its registered name, its callback as a named
@@ -13,6 +13,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/hotload/ModuleApi.h"
@@ -31,24 +32,30 @@ class CorvidGame : public engine::Component {
 public:
     void Start() override {
         engine::Log::Info("CorvidGame started");
-        StartUI().Forget();
-        NotifyLauncher();
+        StartAsync(engine::Ref<CorvidGame>(this)).Forget();
     }
 
 private:
+    // The game is up once its UI stands (or failed to): only then is the launcher told.
+    static engine::Task<void> StartAsync(engine::Ref<CorvidGame> self) {
+        const bool ui = co_await StartUI();
+        if (ui) engine::Log::Info("CorvidGame: the UI root stands with its layers");
+        if (CorvidGame* game = self.Get()) game->NotifyLauncher();
+    }
+
     // The records were handed over when the module loaded; the loaders are the engine's own, which
     // find the UI root among the package's assets.
-    static engine::Task<void> StartUI() {
+    static engine::Task<bool> StartUI() {
         using namespace LumoFramework;
         SingletonMgr::Initialize();
         MgrCenter* centre = MgrCenter::Inst();
         const std::shared_ptr<CountDownMgr> countDowns = CountDownMgr::Inst();
         const std::shared_ptr<PanelMgr> panels = PanelMgr::Inst();
-        if (centre == nullptr || countDowns == nullptr || panels == nullptr) co_return;
+        if (centre == nullptr || countDowns == nullptr || panels == nullptr) co_return false;
         const bool counting = co_await centre->Register(countDowns.get());
-        if (!counting) co_return;
+        if (!counting) co_return false;
         const bool started = co_await centre->Register(panels.get());
-        if (started) engine::Log::Info("CorvidGame: the UI root stands with its layers");
+        co_return started;
     }
 
     void NotifyLauncher() {
