@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -34,6 +35,28 @@ namespace detail {
 // translation cache at almost every step; smaller tables come from the ordinary heap.
 void* AllocateTable(std::size_t bytes);
 void FreeTable(void* table) noexcept;
+
+inline constexpr std::size_t kLine = 64;
+
+// Room that starts on a cache line, so that the entries a heap keeps side by side (the children
+// of one entry, and their descendants) fill as few lines as they can.
+template <class T>
+struct LineAllocator {
+    using value_type = T;
+    LineAllocator() = default;
+    template <class U>
+    LineAllocator(const LineAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) {
+        return static_cast<T*>(::operator new (count * sizeof(T), std::align_val_t{kLine}));
+    }
+    void deallocate(T* items, std::size_t) noexcept {
+        ::operator delete (items, std::align_val_t{kLine});
+    }
+    template <class U>
+    bool operator==(const LineAllocator<U>&) const noexcept {
+        return true;
+    }
+};
 
 template <class T>
 struct TableAllocator {
@@ -188,6 +211,8 @@ struct DefaultComparer {
 
 template <class T, class Comparer = DefaultComparer<T>>
 class PriorityQueue {
+    using Heap = std::vector<T, detail::LineAllocator<T>>;
+
 public:
     static constexpr int32_t kDefaultCapacity = 16;
 
@@ -199,10 +224,9 @@ public:
 
     private:
         friend class PriorityQueue;
-        Enumerator(const std::vector<T>& items, int32_t itemCount)
-            : heap(&items), count(itemCount) {}
+        Enumerator(const Heap& items, int32_t itemCount) : heap(&items), count(itemCount) {}
 
-        const std::vector<T>* heap;
+        const Heap* heap;
         int32_t count;
         int32_t index = -1;
     };
@@ -330,6 +354,7 @@ private:
             child = 2;
         }
         for (; child < m_count; n = child, child *= 2) {
+            PrefetchDescendants(child);
             // The second child when it ranks higher (ties go to the first), chosen without a
             // jump: which one wins is a coin toss for a branch predictor.
             if (child + 1 < m_count) {
@@ -347,10 +372,26 @@ private:
         At(n) = std::move(item);
     }
 
+    // The down pass of a large heap waits on one cache miss a level, since which child comes
+    // next depends on the one just read; asking early for the entries five levels below `n`
+    // (32 entries side by side, two lines of ints) lets those misses overlap. Inlined by force:
+    // a call whose only effect is a prefetch counts as free of effects, and the compiler drops it.
+    [[gnu::always_inline]] void PrefetchDescendants(int32_t n) const {
+        constexpr std::size_t kLevels = 5;
+        constexpr std::size_t kPerLine = std::max<std::size_t>(1, detail::kLine / sizeof(T));
+        constexpr std::size_t kLines =
+            std::min<std::size_t>(4, ((std::size_t{1} << kLevels) + kPerLine - 1) / kPerLine);
+        const std::size_t first = static_cast<std::size_t>(n) << kLevels;
+        for (std::size_t line = 0; line < kLines; ++line) {
+            const std::size_t at = first + line * kPerLine;
+            if (at < static_cast<std::size_t>(m_count)) __builtin_prefetch(heap.data() + at);
+        }
+    }
+
     T& At(int32_t index) { return heap[static_cast<std::size_t>(index)]; }
 
     Comparer comparer;
-    std::vector<T> heap;
+    Heap heap;
     // Brought up to date by Contains, which is const.
     mutable detail::FlatSet<T> fastFinder;
     mutable std::vector<MembershipNote> m_notes;
