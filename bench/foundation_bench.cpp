@@ -1,7 +1,8 @@
 // The foundation's pools, queue, manager centre, countdown and scheduler passes, each against a
 // baseline in the same loop (bench/support/Compare.h):
 // - ListPool get/put and RefPool get/put against new/delete of the same object; RefPool with
-//   0, 1,000 and 100,000 idle records queued, since its cost must not grow with them;
+//   0, 1,000 and 100,000 idle records queued, since its cost must not grow with them, in a
+//   program with one thread and (last) with more;
 // - PriorityQueue against std::priority_queue (push every item, then pop them all), and its
 //   Contains against std::unordered_set::contains over the same items;
 // - the centre's tick pass against a plain loop of virtual calls of the same managers;
@@ -33,6 +34,7 @@
 #include <memory>
 #include <queue>
 #include <random>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -73,7 +75,7 @@ struct BenchRecord : IRefPool {
 };
 
 // One get and put per item, with `range(0)` other records idle in the queue.
-void BM_RefPoolGetPut(benchmark::State& state) {
+void RefPoolGetPut(benchmark::State& state) {
     RefPool::RemoveAll<BenchRecord>();
     RefPool::Add<BenchRecord>(static_cast<std::int32_t>(state.range(0)));
     Comparison compare(state, {"new/delete of the record", 1.0}, kBatch);
@@ -92,6 +94,11 @@ void BM_RefPoolGetPut(benchmark::State& state) {
                         }));
     }
     RefPool::RemoveAll<BenchRecord>();
+}
+// While the program has a single thread; see BM_RefPoolGetPutWithThreads for the cost once it
+// has others.
+void BM_RefPoolGetPut(benchmark::State& state) {
+    RefPoolGetPut(state);
 }
 BENCHMARK(BM_RefPoolGetPut)->Apply(Paired)->Arg(0)->Arg(1000)->Arg(100000);
 
@@ -359,6 +366,16 @@ void BM_ReplaceTextMalformed(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReplaceTextMalformed)->Apply(Paired);
+
+// RefPool get/put once the program has started a second thread: from then on the pool's lock
+// takes an atomic operation, which a program with a single thread spares (and so does malloc's
+// per-thread cache for new/delete). Last in the program, since a program never goes back to a
+// single thread and the benchmarks before it measure that case.
+void BM_RefPoolGetPutWithThreads(benchmark::State& state) {
+    std::thread([] {}).join();
+    RefPoolGetPut(state);
+}
+BENCHMARK(BM_RefPoolGetPutWithThreads)->Apply(Paired)->Arg(0)->Arg(1000)->Arg(100000);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -30,13 +31,29 @@ std::string TypeFullName(const std::type_info& type) {
     return name;
 }
 
+void QueueLock::Wait() {
+    for (int spins = 0;; ++spins) {
+        if (!m_held.load(std::memory_order_relaxed) &&
+            !m_held.exchange(true, std::memory_order_acquire)) {
+            return;
+        }
+        if (spins >= 64) {
+            std::this_thread::yield();
+        } else {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+}
+
 RefCollection::~RefCollection() {
     for (std::size_t i = 0; i < m_count; ++i) delete m_ring[(m_head + i) & m_mask];
 }
 
 std::vector<std::unique_ptr<IRefPool>> RefCollection::Take(std::size_t count) {
     Records taken;
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_lock);
     count = std::min(count, m_count);
     taken.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -55,12 +72,12 @@ void RefCollection::Append(Records objects) {
 
 void RefCollection::LearnFactory(RefType::Factory factory) {
     if (factory == nullptr) return;
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_lock);
     if (m_factory == nullptr) m_factory = factory;
 }
 
 RefType::Factory RefCollection::Factory() {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_lock);
     return m_factory;
 }
 

@@ -27,6 +27,13 @@
 #include <utility>
 #include <vector>
 
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define STG_HAVE_SINGLE_THREADED 1
+#else
+#define STG_HAVE_SINGLE_THREADED 0
+#endif
+
 namespace LumoFramework {
 
 class RefPool;
@@ -100,6 +107,35 @@ private:
 
 namespace detail {
 
+// The lock of one queue, held for a few instructions by a get or a put. Taking it is one atomic
+// exchange and giving it back a plain store; while the process has a single thread, it takes
+// no atomic operation at all (nobody else can hold it then, and a thread that starts later
+// finds it given back). A thread that finds it taken spins briefly, then yields.
+class QueueLock {
+public:
+    void lock() {
+        if (SingleThreaded()) {
+            m_held.store(true, std::memory_order_relaxed);
+            return;
+        }
+        if (m_held.exchange(true, std::memory_order_acquire)) Wait();
+    }
+    void unlock() { m_held.store(false, std::memory_order_release); }
+
+private:
+    static bool SingleThreaded() {
+#if STG_HAVE_SINGLE_THREADED
+        return __libc_single_threaded != 0;
+#else
+        return false;
+#endif
+    }
+    // Until the holder gives it back.
+    void Wait();
+
+    std::atomic<bool> m_held{false};
+};
+
 // The queue of one run-time type: a ring of records, oldest first, that grows by doubling and
 // never shrinks, so that a get and a put in turn allocate nothing. Its hot paths are here, so
 // that they inline into the callers; the rest is in RefPool.cpp.
@@ -113,7 +149,7 @@ public:
     // The oldest record, or none with the factory to make one (called outside the lock: a
     // constructor may itself use the pool).
     IRefPool* TryTake(RefType::Factory& factory) {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_lock);
         if (m_count == 0) {
             factory = m_factory;
             return nullptr;
@@ -128,7 +164,7 @@ public:
     // Takes `object` over, unless it sits in the queue already (false): the queue owns that very
     // object, and the second handle must not free it.
     bool TryPut(IRefPool* object) {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_lock);
         if (object->m_queued) return false;
         if (m_count == m_ring.size()) Grow();
         m_ring[(m_head + m_count) & m_mask] = object;
@@ -151,7 +187,7 @@ public:
 private:
     void Grow();
 
-    std::mutex m_mutex;
+    QueueLock m_lock;
     std::vector<IRefPool*> m_ring;  // owned records; the size is a power of two (or 0)
     std::size_t m_mask = 0;         // the size - 1
     std::size_t m_head = 0;

@@ -178,4 +178,30 @@ TEST(RefPool, FourThreadsShareQueuesSafely) {
     EXPECT_LE(R::made.load(), kThreads);
 }
 
+// Adding and removing reach the same queue from other threads while gets and puts run.
+TEST(RefPool, RemoveAndClearFromOtherThreadsWhileGetsAndPutsRun) {
+    using R = Record<8>;
+    constexpr int kRounds = 3000;
+    std::atomic<int> faults{0};
+    RunOnThreads(4, [&faults](int mark) {
+        for (int round = 0; round < kRounds; ++round) {
+            if (mark == 1) {
+                RefPool::Add<R>(2);
+                RefPool::Remove<R>(1);
+            } else if (mark == 2) {
+                if (round % 100 == 0) RefPool::ClearAll();
+                RefPool::RemoveAll<R>();
+            } else {
+                auto record = RefPool::Get<R>();
+                if (record->payload != 0) ++faults;
+                record->payload = mark;
+                if (!RefPool::Put(std::move(record))) ++faults;
+            }
+        }
+    });
+    EXPECT_EQ(faults.load(), 0);
+    RefPool::RemoveAll<R>();
+    EXPECT_EQ(RefPool::Get<R>()->payload, 0);
+}
+
 }  // namespace
