@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -20,7 +21,9 @@ void* AllocateTable(std::size_t bytes) {
         // Only advice: without huge pages the table works the same.
         if (table != nullptr) ::madvise(table, rounded, MADV_HUGEPAGE);
     } else {
-        table = std::malloc(bytes == 0 ? 1 : bytes);
+        const std::size_t rounded =
+            std::max<std::size_t>(kLine, (bytes + kLine - 1) / kLine * kLine);
+        table = std::aligned_alloc(kLine, rounded);
     }
     if (table == nullptr) throw std::bad_alloc();
     return table;

@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -32,31 +31,11 @@ namespace detail {
 
 // Room for a large table: from 2 MiB on, aligned to 2 MiB and offered to the kernel for huge
 // pages (where it has them), since the random probes of a large table otherwise miss the address
-// translation cache at almost every step; smaller tables come from the ordinary heap.
+// translation cache at almost every step; smaller tables start on a cache line.
 void* AllocateTable(std::size_t bytes);
 void FreeTable(void* table) noexcept;
 
 inline constexpr std::size_t kLine = 64;
-
-// Room that starts on a cache line, so that the entries a heap keeps side by side (the children
-// of one entry, and their descendants) fill as few lines as they can.
-template <class T>
-struct LineAllocator {
-    using value_type = T;
-    LineAllocator() = default;
-    template <class U>
-    LineAllocator(const LineAllocator<U>&) noexcept {}
-    T* allocate(std::size_t count) {
-        return static_cast<T*>(::operator new (count * sizeof(T), std::align_val_t{kLine}));
-    }
-    void deallocate(T* items, std::size_t) noexcept {
-        ::operator delete (items, std::align_val_t{kLine});
-    }
-    template <class U>
-    bool operator==(const LineAllocator<U>&) const noexcept {
-        return true;
-    }
-};
 
 template <class T>
 struct TableAllocator {
@@ -211,7 +190,9 @@ struct DefaultComparer {
 
 template <class T, class Comparer = DefaultComparer<T>>
 class PriorityQueue {
-    using Heap = std::vector<T, detail::LineAllocator<T>>;
+    // From the table allocator too: the children of an entry, and their descendants, sit side
+    // by side in as few lines as they can.
+    using Heap = std::vector<T, detail::TableAllocator<T>>;
 
 public:
     static constexpr int32_t kDefaultCapacity = 16;
