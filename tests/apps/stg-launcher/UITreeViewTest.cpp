@@ -59,8 +59,8 @@ protected:
         return object;
     }
 
-    // A shown shop panel with a view and an unbound item in front of a hidden bag panel, and a
-    // cached panel.
+    // A shown shop panel with a view (holding a component) and an unbound item, in front of a
+    // hidden bag panel; and a cached panel.
     void BuildPanels() {
         SceneObject* bag = UIObject("BagPanel", Layer("Layer3-Panel"), &bagPanel);
         Label("Title", bag->transform(), "Bag");
@@ -73,6 +73,8 @@ protected:
         SceneObject* goods = UIObject("GoodsView", parent->transform(), &goodsView);
         Label<engine::RichText>("Name", goods->transform(), "<b>Sword</b>");
         Label("Secret", goods->transform(), "hidden text")->SetActive(false);
+        SceneObject* badge = UIObject("Badge", goods->transform(), &badgeItem);
+        Label("Stars", badge->transform(), "3/5");
         SceneObject* item = UIObject("Item", shop->transform(), nullptr);
         Label("Count", item->transform(), "3");
         Label("Gold", shop->transform(), "120");
@@ -87,6 +89,7 @@ protected:
     BagPanel bagPanel;
     ShopPanel mailPanel;
     BaseView goodsView;
+    BaseComponent badgeItem;
 };
 
 TEST_F(UITreeViewTest, ShowsTheLayersFrontFirstWithThePanelsViewsAndTexts) {
@@ -99,6 +102,8 @@ TEST_F(UITreeViewTest, ShowsTheLayersFrontFirstWithThePanelsViewsAndTexts) {
                                  "      Title: Shop",
                                  "      GoodsView  view  shown",
                                  "        Name: Sword",
+                                 "        Badge  component  shown",
+                                 "          Stars: 3/5",
                                  "      Item  unbound  shown",
                                  "        Count: 3",
                                  "      Gold: 120",
