@@ -55,7 +55,7 @@ public:
         UIBindHelper::SetInternalGameGetUIBindVoFunc([] {
             return std::vector<UIBindVo>{
                 UIBindVo::Of<BaseComponent, uipanelsbench::Cell, uipanelsbench::Cell>("Bench",
-                                                                                     "Cell")};
+                                                                                      "Cell")};
         });
         UIBindHelper::InitAllBind();
         LumoLoadDI::SetLoadAssetFunc(

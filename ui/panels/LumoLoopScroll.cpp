@@ -293,9 +293,8 @@ UIBase* LumoLoopScrollBase::GetItemByIndex(int index, bool log) const {
     if (static_cast<std::size_t>(child) >= children) {
         if (log) {
             engine::Log::Error("索引错误 请检查 index:" + std::to_string(index) +
-                               " Start:" + std::to_string(ItemStart()) +
-                               " childIndex:" + std::to_string(child) +
-                               " childCount:" + std::to_string(children));
+                               " Start:" + std::to_string(ItemStart()) + " childIndex:" +
+                               std::to_string(child) + " childCount:" + std::to_string(children));
         }
         return nullptr;
     }

@@ -6,7 +6,8 @@
 // the data element, the item and whether the index is selected.
 //
 //     LumoLoopScroll<RewardVo, RewardItem> list(u_ComList,
-//         [](int index, const RewardVo& vo, RewardItem* item, bool select) { item->Show(vo, select); });
+//         [](int index, const RewardVo& vo, RewardItem* item, bool select) { item->Show(vo,
+//         select); });
 //     list.SetOnClickInfo("u_EventClick", [&](int index, const RewardVo& vo, RewardItem* item,
 //                                             bool select) { ... });
 //     list.SetDataRefresh(rewards);
@@ -77,7 +78,9 @@ public:
     // Drops the index from the selection without a callback, then provides every cell again.
     void RemoveSelectIndexRefresh(int index);
     // The selected indices, oldest first.
-    std::vector<int> GetSelectIndex() const { return {m_OnClickItemQueue.begin(), m_OnClickItemQueue.end()}; }
+    std::vector<int> GetSelectIndex() const {
+        return {m_OnClickItemQueue.begin(), m_OnClickItemQueue.end()};
+    }
 
     // ---- The control --------------------------------------------------------------------------
     int TotalCount() const;
@@ -190,10 +193,10 @@ class LumoLoopScroll : public LumoLoopScrollBase {
     static_assert(std::is_base_of_v<UIBase, TItemRenderer>, "the cells are UI objects");
 
 public:
-    using ListItemRenderer = std::function<void(int index, const TData& data, TItemRenderer* item,
-                                                bool select)>;
-    using OnClickItemEvent = std::function<void(int index, const TData& data, TItemRenderer* item,
-                                                bool select)>;
+    using ListItemRenderer =
+        std::function<void(int index, const TData& data, TItemRenderer* item, bool select)>;
+    using OnClickItemEvent =
+        std::function<void(int index, const TData& data, TItemRenderer* item, bool select)>;
 
     LumoLoopScroll(engine::LoopScrollRect* owner, ListItemRenderer itemRenderer)
         : LumoLoopScrollBase(owner, UIBindHelper::GetBindVoByType<TItemRenderer>()),

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PanelsTestSupport.h"
@@ -34,8 +34,7 @@ class UnlistedItem : public LumoFramework::BaseComponent {};
 }  // namespace loopscrolltest
 
 STG_REGISTER_TYPE(loopscrolltest::RewardItem, LumoFramework::BaseComponent, "tests.RewardItem");
-STG_REGISTER_TYPE(loopscrolltest::UnlistedItem, LumoFramework::BaseComponent,
-                  "tests.UnlistedItem");
+STG_REGISTER_TYPE(loopscrolltest::UnlistedItem, LumoFramework::BaseComponent, "tests.UnlistedItem");
 
 namespace loopscrolltest {
 namespace {
@@ -184,18 +183,36 @@ TEST_F(LumoLoopScrollTest, TheThreeSelectionRules) {
         std::vector<int> selected;
     };
     const Case cases[] = {
-        {"maximum 1 drops the oldest", 1, true, false, {0, 1},
-         {"0 d0 on", "0 d0 off", "1 d1 on"}, {1}},
-        {"maximum 0 counts as 1", 0, true, false, {0, 1},
-         {"0 d0 on", "0 d0 off", "1 d1 on"}, {1}},
-        {"full without dropping refuses", 2, false, false, {0, 1, 2},
-         {"0 d0 on", "1 d1 on", "2 d2 off"}, {0, 1}},
-        {"repetition off keeps the selection", 2, true, false, {0, 0},
-         {"0 d0 on", "0 d0 on"}, {0}},
-        {"repetition on deselects", 2, true, true, {0, 1, 0},
-         {"0 d0 on", "1 d1 on", "0 d0 off"}, {1}},
-        {"a full selection drops the oldest first", 2, true, false, {2, 0, 1},
-         {"2 d2 on", "0 d0 on", "2 d2 off", "1 d1 on"}, {0, 1}},
+        {"maximum 1 drops the oldest",
+         1,
+         true,
+         false,
+         {0, 1},
+         {"0 d0 on", "0 d0 off", "1 d1 on"},
+         {1}},
+        {"maximum 0 counts as 1", 0, true, false, {0, 1}, {"0 d0 on", "0 d0 off", "1 d1 on"}, {1}},
+        {"full without dropping refuses",
+         2,
+         false,
+         false,
+         {0, 1, 2},
+         {"0 d0 on", "1 d1 on", "2 d2 off"},
+         {0, 1}},
+        {"repetition off keeps the selection", 2, true, false, {0, 0}, {"0 d0 on", "0 d0 on"}, {0}},
+        {"repetition on deselects",
+         2,
+         true,
+         true,
+         {0, 1, 0},
+         {"0 d0 on", "1 d1 on", "0 d0 off"},
+         {1}},
+        {"a full selection drops the oldest first",
+         2,
+         true,
+         false,
+         {2, 0, 1},
+         {"2 d2 on", "0 d0 on", "2 d2 off", "1 d1 on"},
+         {0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,9 +324,8 @@ TEST_F(LumoLoopScrollTest, ClickHandlingIsSetUpOnceAndOnlyForItemsMadeAfterIt) {
     auto list = NewList();
     Lines second;
     ListenToClicks(*list);
-    list->SetOnClickInfo("u_EventOther", [&](int, const std::string&, RewardItem*, bool) {
-              second.push_back("second");
-          })
+    list->SetOnClickInfo("u_EventOther", [&](int, const std::string&, RewardItem*,
+                                             bool) { second.push_back("second"); })
         .SetDataRefresh(data);
     EXPECT_EQ(Errors(), Lines{"OnClick 相关只能初始化一次 且不能修改"});
     Click(list->GetItemByIndex(0));
@@ -327,7 +343,9 @@ TEST_F(LumoLoopScrollTest, ClickSetUpFailures) {
     const Case cases[] = {
         {"no name", "", true, {"必须有事件名称"}},
         {"no callback", "u_EventClick", false, {"必须有点击事件"}},
-        {"an event the item lacks", "u_EventMissing", true,
+        {"an event the item lacks",
+         "u_EventMissing",
+         true,
          {"当前监听的事件未找到 请检查 RewardItem 中是否有这个事件 u_EventMissing"}},
     };
     for (const Case& c : cases) {
@@ -335,9 +353,10 @@ TEST_F(LumoLoopScrollTest, ClickSetUpFailures) {
         log->Clear();
         auto list = NewList();
         List::OnClickItemEvent callback;
-        if (c.withCallback) callback = [this](int, const std::string&, RewardItem*, bool) {
-            clicks.push_back("click");
-        };
+        if (c.withCallback)
+            callback = [this](int, const std::string&, RewardItem*, bool) {
+                clicks.push_back("click");
+            };
         list->SetOnClickInfo(c.eventName, callback);
         list->SetDataRefresh({"a"});
         Click(list->GetItemByIndex(0));
