@@ -16,6 +16,7 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/templates/TemplateAsset.h"
 #include "engine/ui/LoopScrollRect.h"
+#include "foundation/Singleton.h"
 #include "ui/loading/LumoLoadDI.h"
 #include "ui/panels/LumoLoopScroll.h"
 #include "ui/panels/UIBase.h"
@@ -47,10 +48,16 @@ const char* const kCellTemplate = R"({"objects": [
       "PkgName": "Bench", "ResName": "Cell"}}]}
 ]})";
 
-// The game's side: the record of the cell class and a loader for its template.
+// The game's side: the record of the cell class and a loader for its template. Made before the
+// Player, whose end destroys the copies that give their template back; installed once it runs.
 class Game {
 public:
-    Game() : m_asset(engine::TemplateAsset::FromBytes(kCellTemplate, "Cell")) {
+    Game() : m_asset(engine::TemplateAsset::FromBytes(kCellTemplate, "Cell")) {}
+
+    ~Game() { SingletonMgr::Dispose(); }
+
+    void Install() {
+        SingletonMgr::Initialize();
         UIBindHelper::Reset();
         UIBindHelper::SetInternalGameGetUIBindVoFunc([] {
             return std::vector<UIBindVo>{
@@ -110,8 +117,9 @@ private:
 };
 
 void BM_ListViewScrollOneCellPerFrame(benchmark::State& state) {
-    engine::Player player;
     Game game;
+    engine::Player player;
+    game.Install();
     ScrollingList list(static_cast<int>(state.range(0)));
     ScrollingList baseline(1000);
     stg::bench::Comparison compare(state, {"the same list view of 1,000 items", 1.25});

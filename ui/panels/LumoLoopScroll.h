@@ -110,7 +110,7 @@ public:
 protected:
     // Unbound without a record.
     LumoLoopScrollBase(engine::LoopScrollRect* owner, std::optional<UIBindVo> bindVo);
-    ~LumoLoopScrollBase();
+    virtual ~LumoLoopScrollBase();
 
     const std::optional<UIBindVo>& BindVo() const { return m_BindVo; }
 

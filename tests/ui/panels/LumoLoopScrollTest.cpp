@@ -10,16 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "PanelsTestSupport.h"
+#include <nlohmann/json.hpp>
+
+#include "UITestSupport.h"
 #include "engine/core/Object.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
-#include "engine/templates/TemplateAsset.h"
 #include "engine/ui/LoopScrollRect.h"
 #include "ui/binding/UIBindEventTable.h"
 #include "ui/binding/UIEvent.h"
-#include "ui/loading/LumoLoadDI.h"
 #include "ui/panels/LumoLoopScroll.h"
 #include "ui/panels/UIBase.h"
 #include "ui/panels/UIBindCDETable.h"
@@ -55,7 +55,7 @@ const char* const kItemTemplate = R"({"objects": [
       "PkgName": "Common", "ResName": "RewardItem"}}]}
 ]})";
 
-class LumoLoopScrollTest : public panelstest::PanelsTest {
+class LumoLoopScrollTest : public panelstest::UITest {
 protected:
     LumoLoopScrollTest() {
         UIBindHelper::SetInternalGameGetUIBindVoFunc([] {
@@ -63,13 +63,7 @@ protected:
                 UIBindVo::Of<BaseComponent, RewardItem, RewardItem>("Common", "RewardItem")};
         });
         EXPECT_TRUE(UIBindHelper::InitAllBind());
-        asset = engine::TemplateAsset::FromBytes(kItemTemplate, "RewardItem");
-        LumoLoadDI::SetLoadAssetFunc([this](const std::string&, const std::string& resName,
-                                            const engine::TypeInfo&) -> LoadAssetResult {
-            if (resName != "RewardItem") return {};
-            return {asset.get(), 1};
-        });
-        LumoLoadDI::SetReleaseAction([](std::int32_t) {});
+        loader.Add("RewardItem", nlohmann::ordered_json::parse(kItemTemplate));
 
         SceneObject* object = SceneObject::CreateUI("List");
         object->GetComponent<RectTransform>()->SetSizeDelta({300.0f, 200.0f});
@@ -111,7 +105,6 @@ protected:
     }
     static Lines Take(Lines& lines) { return std::exchange(lines, {}); }
 
-    std::unique_ptr<engine::TemplateAsset> asset;
     engine::LoopScrollRect* control = nullptr;
     std::vector<std::string> data;
     Lines rendered;
@@ -281,6 +274,8 @@ TEST_F(LumoLoopScrollTest, DefaultSelectionClearingAndTheMaximum) {
     EXPECT_EQ(Take(rendered), (Lines{"0 d0 off", "1 d1 on", "2 d2 on", "3 d3 off"}));
     list->SetDataRefresh(data);  // the selection survives new data
     EXPECT_EQ(list->GetSelectIndex(), (std::vector<int>{1, 2, 70}));
+    EXPECT_EQ(list->GetSelectData(), (std::vector<std::string>{"d1", "d2", "d70"}));
+    Take(rendered);
 
     list->RemoveSelectIndexRefresh(1);
     EXPECT_EQ(Take(clicks), Lines{});
