@@ -19,6 +19,12 @@ void LogOutOfRange(int index, std::size_t count) {
     engine::Log::Error("索引越界" + std::to_string(index) + "  0 - " + std::to_string(count));
 }
 
+// A query of the control, or `none` once it is gone.
+template <class R, class None>
+R Ask(const engine::LoopScrollRect* owner, R (engine::LoopScrollRect::*query)() const, None none) {
+    return owner != nullptr ? (owner->*query)() : R(none);
+}
+
 }  // namespace
 
 LumoLoopScrollBase::LumoLoopScrollBase(engine::LoopScrollRect* owner,
@@ -313,37 +319,37 @@ void LumoLoopScrollBase::Refresh() {
 }
 
 int LumoLoopScrollBase::TotalCount() const {
-    return Owner() != nullptr ? Owner()->totalCount() : 0;
+    return Ask(Owner(), &engine::LoopScrollRect::totalCount, 0);
 }
 engine::RectTransform* LumoLoopScrollBase::Content() const {
-    return Owner() != nullptr ? Owner()->content() : nullptr;
+    return Ask(Owner(), &engine::LoopScrollRect::content, nullptr);
 }
 engine::RectTransform* LumoLoopScrollBase::CacheRect() const {
     return Owner() != nullptr ? Owner()->u_CacheRect.Get() : nullptr;
 }
 int LumoLoopScrollBase::StartLine() const {
-    return Owner() != nullptr ? Owner()->StartLine() : 0;
+    return Ask(Owner(), &engine::LoopScrollRect::StartLine, 0);
 }
 int LumoLoopScrollBase::CurrentLines() const {
-    return Owner() != nullptr ? Owner()->CurrentLines() : 0;
+    return Ask(Owner(), &engine::LoopScrollRect::CurrentLines, 0);
 }
 int LumoLoopScrollBase::TotalLines() const {
-    return Owner() != nullptr ? Owner()->TotalLines() : 0;
+    return Ask(Owner(), &engine::LoopScrollRect::TotalLines, 0);
 }
 int LumoLoopScrollBase::EndLine() const {
     return std::min(StartLine() + CurrentLines(), TotalLines());
 }
 int LumoLoopScrollBase::ContentConstraintCount() const {
-    return Owner() != nullptr ? Owner()->contentConstraintCount() : 0;
+    return Ask(Owner(), &engine::LoopScrollRect::contentConstraintCount, 0);
 }
 float LumoLoopScrollBase::ContentSpacing() const {
-    return Owner() != nullptr ? Owner()->contentSpacing() : 0.0f;
+    return Ask(Owner(), &engine::LoopScrollRect::contentSpacing, 0.0f);
 }
 int LumoLoopScrollBase::ItemStart() const {
-    return Owner() != nullptr ? Owner()->itemStart() : 0;
+    return Ask(Owner(), &engine::LoopScrollRect::itemStart, 0);
 }
 int LumoLoopScrollBase::ItemEnd() const {
-    return Owner() != nullptr ? Owner()->itemEnd() : 0;
+    return Ask(Owner(), &engine::LoopScrollRect::itemEnd, 0);
 }
 
 void LumoLoopScrollBase::RefillCells(int startItem, bool fillViewRect, float contentOffset) {
