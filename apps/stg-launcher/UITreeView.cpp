@@ -10,15 +10,12 @@
 #include "engine/ui/Text.h"
 #include "foundation/TransformExtensions.h"
 #include "ui/panels/BaseWindow.h"
+#include "ui/panels/PanelMgr.h"
 #include "ui/panels/UIBindCDETable.h"
 
 namespace {
 
 using LumoFramework::UIBindCDETable;
-
-// The panel manager's names of the root and of the parent of its layers.
-constexpr std::string_view kUIRootName = "LumoRoot";
-constexpr std::string_view kUILayerRootName = "LumoLayerRoot";
 
 std::string Indent(std::size_t depth) {
     return std::string(2 * depth, ' ');
@@ -77,12 +74,12 @@ void AddUIObject(engine::SceneObject& object, const UIBindCDETable& table, std::
 }  // namespace
 
 std::optional<std::vector<std::string>> UITreeLines() {
-    engine::SceneObject* root = engine::SceneObject::Find(kUIRootName);
+    engine::SceneObject* root = engine::SceneObject::Find(LumoFramework::PanelMgr::UIRootName);
     if (root == nullptr) return std::nullopt;
     auto* canvas = root->GetComponentInChildren<engine::Canvas>();
     if (canvas == nullptr) return std::nullopt;
-    engine::Transform* layerRoot =
-        LumoFramework::TransformExtensions::FindChildByName(canvas->transform(), kUILayerRootName);
+    engine::Transform* layerRoot = LumoFramework::TransformExtensions::FindChildByName(
+        canvas->transform(), LumoFramework::PanelMgr::UILayerRootName);
     if (layerRoot == nullptr) return std::nullopt;
 
     std::vector<std::string> lines{root->name()};

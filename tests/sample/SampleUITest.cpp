@@ -1,6 +1,6 @@
-// The sample game's UI templates as the framework will meet them: the UI root the panel manager's
-// start looks into, and the lobby panel with its view, whose tables hold every name the generated
-// classes bind and whose component tables name the classes' records.
+// The sample game's UI templates as the framework will meet them: the lobby panel with its view,
+// whose tables hold every name the generated classes bind and whose component tables name the
+// classes' records. (The UI root is the framework's built-in one, tested with the panel manager.)
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Transform.h"
 #include "engine/hotload/ModuleApi.h"
 #include "engine/templates/Instantiate.h"
 #include "engine/templates/TemplateAsset.h"
-#include "engine/ui/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "foundation/TransformExtensions.h"
 #include "sample/modules/hotfix/ui/LobbyUI.h"
 #include "tests/support/PlayerTest.h"
 #include "ui/panels/UIBindCDETable.h"
@@ -65,19 +60,6 @@ protected:
     std::vector<std::unique_ptr<engine::TypeRegistration>> registrations;
     engine::ScopedLogCapture log;
 };
-
-TEST_F(SampleUITest, TheUIRootHasWhatThePanelManagerLooksFor) {
-    engine::SceneObject* root = Instantiate("Common", "LumoRoot");
-    ASSERT_NE(root, nullptr);
-    auto* canvas = root->GetComponentInChildren<engine::Canvas>(true);
-    ASSERT_NE(canvas, nullptr);
-    engine::SceneObject* canvasRoot = canvas->sceneObject();
-    EXPECT_NE(canvasRoot->GetComponent<engine::CanvasScaler>(), nullptr);
-    EXPECT_NE(canvasRoot->GetComponentInChildren<engine::Camera>(true), nullptr);
-    EXPECT_NE(TransformExtensions::FindChildByName(canvasRoot->transform(), "LumoLayerRoot"),
-              nullptr);
-    EXPECT_EQ(Errors(), Lines{});
-}
 
 TEST_F(SampleUITest, EveryUIObjectOfTheLobbyPanelIsRegisteredAndBindsAllItsNames) {
     ASSERT_TRUE(UIBindHelper::InitAllBind());
