@@ -38,6 +38,7 @@ std::string_view ValueTypeName(ValueType type) {
         case ValueType::Int64List: return "List<Int64>";
         case ValueType::StringList: return "List<String>";
         case ValueType::Object: return "Object";
+        case ValueType::Pointer: return "Pointer";
     }
     return "Unknown";
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -51,6 +52,16 @@ enum class ValueType : std::uint8_t {
     Int64List,
     StringList,
     Object,
+    Pointer,
+};
+
+// A pointer to an object that is not an engine object and lives only while a call runs (the
+// pointer event record handed to an event's handlers). Never stored: a saved one is null, a copy
+// of a live object drops it.
+struct PlainPointer {
+    const std::type_info* type = nullptr;
+    void* object = nullptr;
+    friend bool operator==(const PlainPointer&, const PlainPointer&) = default;
 };
 
 // "Int32", "List<Int32>", "Object" and so on.
@@ -65,7 +76,8 @@ private:
         std::variant<std::monostate, bool, std::int8_t, std::uint8_t, std::int16_t, std::uint16_t,
                      std::int32_t, std::uint32_t, std::int64_t, std::uint64_t, float, double,
                      std::string, Vector2, Vector3, Vector4, Color, List, std::vector<std::int32_t>,
-                     std::vector<std::int64_t>, std::vector<std::string>, Ref<Object>>;
+                     std::vector<std::int64_t>, std::vector<std::string>, Ref<Object>,
+                     PlainPointer>;
 
     template <class T, std::size_t I = 0>
     static constexpr std::size_t IndexOf() {
@@ -130,6 +142,19 @@ public:
     T* GetObject() const {
         const Ref<Object>* ref = TryGet<Ref<Object>>();
         return ref != nullptr ? dynamic_cast<T*>(ref->Get()) : nullptr;
+    }
+
+    // A pointer to a plain object (PlainPointer), read back only as the same type.
+    template <class T>
+    requires(!std::is_base_of_v<Object, T>) static Value Pointer(T* object) {
+        return Value(PlainPointer{&typeid(T), object});
+    }
+    template <class T>
+    T* GetPointer() const {
+        const PlainPointer* held = TryGet<PlainPointer>();
+        return held != nullptr && held->type != nullptr && *held->type == typeid(T)
+                   ? static_cast<T*>(held->object)
+                   : nullptr;
     }
 
     // Same type and equal contents (vectors and colours compare as the engine does, within a

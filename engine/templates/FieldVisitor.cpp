@@ -39,6 +39,7 @@ Json NumberJson(double value) {
 }
 
 std::optional<ValueType> ValueTypeNamed(std::string_view name) {
+    // A plain pointer (ValueType::Pointer) is never stored, so never read either.
     for (int i = 0; i <= static_cast<int>(ValueType::Object); ++i) {
         const auto type = static_cast<ValueType>(i);
         if (ValueTypeName(type) == name) return type;
@@ -73,6 +74,7 @@ void WithHeldType(ValueType type, F&& f) {
         case ValueType::Int64List: f(std::in_place_type<std::vector<std::int64_t>>); break;
         case ValueType::StringList: f(std::in_place_type<std::vector<std::string>>); break;
         case ValueType::Object: f(std::in_place_type<Ref<Object>>); break;
+        case ValueType::Pointer: break;  // never stored
     }
 }
 
@@ -440,7 +442,7 @@ void FieldVisitor::WriteLeaf(const Quaternion& value, Json& out) {
 }
 
 void FieldVisitor::WriteLeaf(const Value& value, Json& out) {
-    if (value.isNone()) {
+    if (value.isNone() || value.Is<PlainPointer>()) {
         out = nullptr;
         return;
     }
@@ -484,8 +486,8 @@ void FieldVisitor::LeaveCopied() {
 }
 
 void FieldVisitor::CopyLeaf(const Value& from, Value& to) {
-    if (from.isNone()) {
-        to = from;
+    if (from.isNone() || from.Is<PlainPointer>()) {
+        to = Value();
         return;
     }
     // Stored, a value's held value lies one piece deeper ("value"), and the elements of a held

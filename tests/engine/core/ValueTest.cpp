@@ -14,6 +14,8 @@ namespace {
 using engine::Value;
 using engine::ValueType;
 
+int kPointed = 0;
+
 TEST(Value, HoldsEachTypeAsItIsAndNamesIt) {
     struct Case {
         Value value;
@@ -43,11 +45,22 @@ TEST(Value, HoldsEachTypeAsItIsAndNamesIt) {
         {Value(std::vector<std::int64_t>{1, 2}), ValueType::Int64List, "List<Int64>"},
         {Value(std::vector<std::string>{"a"}), ValueType::StringList, "List<String>"},
         {Value(engine::Ref<engine::Object>()), ValueType::Object, "Object"},
+        {Value::Pointer(&kPointed), ValueType::Pointer, "Pointer"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.value.type(), c.type) << c.name;
         EXPECT_EQ(c.value.typeName(), c.name);
     }
+}
+
+TEST(Value, APlainPointerReadsBackOnlyAsItsOwnType) {
+    int record = 1;
+    const Value pointer = Value::Pointer(&record);
+    EXPECT_EQ(pointer.GetPointer<int>(), &record);
+    EXPECT_EQ(pointer.GetPointer<float>(), nullptr);
+    EXPECT_EQ(Value(3).GetPointer<int>(), nullptr);
+    EXPECT_EQ(pointer, Value::Pointer(&record));
+    EXPECT_NE(pointer, Value::Pointer(&kPointed));
 }
 
 TEST(Value, ReadsOnlyTheExactType) {

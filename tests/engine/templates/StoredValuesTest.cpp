@@ -144,6 +144,23 @@ TEST_F(TemplatesTest, ALiveCopyKeepsTheOrderAndCopiesTheCellsDeeply) {
     }
 }
 
+TEST_F(TemplatesTest, APlainPointerIsNeverStored) {
+    auto asset = Load(Json::parse(kData));
+    SceneObject* original = Instantiate(*asset);
+    auto* table = original->GetComponent<DataTable>();
+    int record = 0;
+    table->m_Values[0] = Value::Pointer(&record);
+    SceneObject* copy = Instantiate(*original);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->GetComponent<DataTable>()->m_Values[0].isNone()) << "dropped in a copy";
+    const std::optional<Json> saved = engine::SaveTemplate(*original);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(FieldsOf(*saved)["m_Values"][0].is_null()) << "saved as none";
+    Json named = Json::parse(kData);
+    FieldsOf(named)["m_Values"][0] = {{"type", "Pointer"}, {"value", nullptr}};
+    EXPECT_EQ(Load(named), nullptr) << "a stored pointer is refused";
+}
+
 // Shapes name their class by a stored kind; optional fields store none as null.
 const char* const kShapes = R"({"objects": [
   {"name": "Shapes", "components": [{"type": "tests.ShapeHolder", "fields": {
