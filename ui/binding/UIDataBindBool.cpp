@@ -7,6 +7,7 @@
 #include "engine/core/TypeInfo.h"
 #include "foundation/Logger.h"
 #include "ui/binding/UIDataHelper.h"
+#include "ui/binding/detail/MatchSelections.h"
 
 namespace LumoBind {
 
@@ -104,35 +105,7 @@ void UIDataBoolRef::VisitFields(engine::FieldVisitor& visitor) {
 // ---- UIDataBindBool -----------------------------------------------------------------------------
 
 void UIDataBindBool::OnRefreshData() {
-    const auto sameData = [](const UIData* a, const UIData* b) {
-        return a != nullptr && b != nullptr && a->DataGuid() == b->DataGuid();
-    };
-    for (const auto& [name, select] : DataSelectDic()) {
-        const UIData* selected = select.Data();
-        UIDataBoolRef* match = nullptr;
-        for (UIDataBoolRef& comparison : m_Datas) {
-            if (sameData(comparison.Data(), selected)) {
-                match = &comparison;
-                break;
-            }
-        }
-        if (match != nullptr) {
-            match->Refresh(select.DataLink());
-        } else {
-            m_Datas.emplace_back(select.DataLink());
-        }
-    }
-    for (std::size_t i = m_Datas.size(); i-- > 0;) {
-        const UIData* compared = m_Datas[i].Data();
-        bool selected = false;
-        for (const auto& [name, select] : DataSelectDic()) {
-            if (sameData(compared, select.Data())) {
-                selected = true;
-                break;
-            }
-        }
-        if (!selected) m_Datas.erase(m_Datas.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    detail::MatchSelections(m_Datas, DataSelectDic());
 }
 
 bool UIDataBindBool::GetResult() const {

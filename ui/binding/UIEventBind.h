@@ -15,12 +15,15 @@
 //
 // Main thread only.
 
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/templates/FieldVisitor.h"
+#include "foundation/Logger.h"
 #include "ui/binding/UIBindEventTable.h"
 #include "ui/binding/UIEvent.h"
 #include "ui/binding/UIEventParamType.h"
@@ -50,6 +53,20 @@ protected:
 
     // Called after every refresh.
     virtual void RefreshBind() {}
+
+    // Raises the event through `invoke` (a typed UIEventBaseHelper::Invoke on it); nothing without
+    // an event. An exception that escapes the raise is logged with its text and thrown on.
+    template <class F>
+    void RaiseWith(F&& invoke) {
+        UIEventBase* event = UIEvent();
+        if (event == nullptr) return;
+        try {
+            std::forward<F>(invoke)(*event);
+        } catch (const std::exception& error) {
+            LumoFramework::Logger::LogError(error.what());
+            throw;
+        }
+    }
 
     std::string m_EventName;
 

@@ -1,0 +1,82 @@
+#include "ui/binding/UIDataBindChange.h"
+
+#include <exception>
+
+#include "engine/core/TypeInfo.h"
+#include "foundation/Logger.h"
+#include "ui/binding/UIDataHelper.h"
+#include "ui/binding/detail/MatchSelections.h"
+
+namespace LumoBind {
+
+// ---- UIDataChangeRef ----------------------------------------------------------------------------
+
+void UIDataChangeRef::Refresh(const UIDataLink& data) {
+    m_Data = data;
+    const UIData* target = m_Data.Get();
+    if (target == nullptr) return;
+    m_DataName = target->Name();
+    const UIDataValue* cell = target->DataValue();
+    if (cell == nullptr) return;
+    if (m_ChangeData == nullptr || m_ChangeData->UIBindDataType() != cell->UIBindDataType()) {
+        m_ChangeData = UIDataHelper::GetNewDataValue(cell->UIBindDataType());
+    }
+}
+
+void UIDataChangeRef::VisitFields(engine::FieldVisitor& visitor) {
+    m_Data.Visit(visitor, "m_Data");
+    visitor.Field("m_DataName", m_DataName);
+    visitor.Field("m_ChangeData", m_ChangeData);
+}
+
+// ---- UIDataBindChange ---------------------------------------------------------------------------
+
+void UIDataBindChange::OnRefreshData() {
+    if (!m_Selectable) m_Selectable = GetComponent<engine::Selectable>();
+    detail::MatchSelections(m_Datas, DataSelectDic());
+}
+
+void UIDataBindChange::OnPointerClick(engine::PointerEventData& eventData) {
+    if (!m_InvokeClick) return;
+    if (const engine::Selectable* selectable = m_Selectable.Get();
+        selectable != nullptr && !selectable->interactable()) {
+        return;
+    }
+    if (m_SkipWhenDrag && eventData.dragging) return;
+    ChangeDataValue();
+}
+
+void UIDataBindChange::ChangeDataValue() {
+    if (m_Datas.empty()) return;
+    for (UIDataChangeRef& preset : m_Datas) {
+        if (UIData* data = preset.Data()) UIDataHelper::SetValueFrom(*data, preset.ChangeData());
+        preset.Refresh(UIDataLink(preset.DataLink()));
+    }
+    try {
+        OnChangeDataValueAction.Raise();
+    } catch (const std::exception& error) {
+        LumoFramework::Logger::LogError(error.what());
+        throw;
+    }
+}
+
+void UIDataBindChange::AddChangeAction(ChangeAction changeAction) {
+    OnChangeDataValueAction.Add(std::move(changeAction));
+}
+
+void UIDataBindChange::RemoveChangeAction(const ChangeAction& changeAction) {
+    OnChangeDataValueAction.Remove(changeAction);
+}
+
+void UIDataBindChange::VisitFields(engine::FieldVisitor& visitor) {
+    UIDataBindSelectBase::VisitFields(visitor);
+    visitor.Field("m_Datas", m_Datas);
+    visitor.Field("m_InvokeClick", m_InvokeClick);
+    visitor.Field("m_SkipWhenDrag", m_SkipWhenDrag);
+    visitor.Field("m_Selectable", m_Selectable);
+}
+
+}  // namespace LumoBind
+
+STG_REGISTER_TYPE(LumoBind::UIDataBindChange, LumoBind::UIDataBindSelectBase,
+                  "LumoBind.UIDataBindChange");
