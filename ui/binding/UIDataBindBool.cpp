@@ -41,18 +41,10 @@ bool CompareOrdered(UICompareModeEnum mode, T data, T reference, EqualRule equal
 // ---- UIDataBoolRef ------------------------------------------------------------------------------
 
 void UIDataBoolRef::Refresh(const UIDataLink& data) {
-    m_Data = data;
-    const UIData* target = m_Data.Get();
-    if (target == nullptr) return;
-    m_DataName = target->Name();
-    const UIDataValue* cell = target->DataValue();
-    if (cell == nullptr) return;
-    const EUIBindDataType type = cell->UIBindDataType();
+    const std::optional<EUIBindDataType> type =
+        detail::RefreshRecord(m_Data, m_DataName, m_ReferenceData, data);
     if (type == EUIBindDataType::Bool || type == EUIBindDataType::String) {
         m_CompareMode = UICompareModeEnum::Equal;
-    }
-    if (m_ReferenceData == nullptr || m_ReferenceData->UIBindDataType() != type) {
-        m_ReferenceData = UIDataHelper::GetNewDataValue(type);
     }
 }
 

@@ -12,15 +12,7 @@ namespace LumoBind {
 // ---- UIDataChangeRef ----------------------------------------------------------------------------
 
 void UIDataChangeRef::Refresh(const UIDataLink& data) {
-    m_Data = data;
-    const UIData* target = m_Data.Get();
-    if (target == nullptr) return;
-    m_DataName = target->Name();
-    const UIDataValue* cell = target->DataValue();
-    if (cell == nullptr) return;
-    if (m_ChangeData == nullptr || m_ChangeData->UIBindDataType() != cell->UIBindDataType()) {
-        m_ChangeData = UIDataHelper::GetNewDataValue(cell->UIBindDataType());
-    }
+    detail::RefreshRecord(m_Data, m_DataName, m_ChangeData, data);
 }
 
 void UIDataChangeRef::VisitFields(engine::FieldVisitor& visitor) {

@@ -18,9 +18,11 @@
 // | UIDataBindRectScale1 / 3  | F / V3  | the local scale m_Target x v / the value                |
 // | UIDataBindRectSize        | Vector2 | the rectangle's size delta                              |
 // | UIDataBindAnimationByName | String  | plays the clip of that name when m_AllClipName lists    |
-// |                           |         | it; another name logs object name + " 播放失败 请检查动画
-// | |                           |         | 名称是否存在 " + name. Binding turns automatic play off
-// |
+// |                           |         | it, else logs (below); binding turns auto-play off      |
+//
+// A clip name that m_AllClipName lacks logs object name + " 播放失败 请检查动画名称是否存在 " +
+// name with the bind as context. A target left empty is taken only after the bind's first refresh
+// (docs/ui-binding.md).
 //
 // Main thread only.
 

@@ -3,21 +3,23 @@
 // by UIEventBind) when the element signals. Panel code subscribes to the event by name and never
 // touches the element.
 //
-// | class                         | element (field)                | signal          | raises with
-// |
-// |-------------------------------|--------------------------------|-----------------|--------------|
-// | UIEventBindClick              | selectable (m_Selectable), opt.| pointer click   | nothing | |
-// UIEventBindClickInt           | as click                       | pointer click   | m_ExtraParam |
-// | UIEventBindClickString        | as click                       | pointer click   | m_ExtraParam
-// | | UIEventBindClickPointerData   | as click                       | pointer click   | the record
-// | | UIEventBindDropdown(Rich)     | drop-down (m_Dropdown)         | value changed   | the index
-// | | UIEventBindInputField(Rich)   | input field (m_InputField)     | value changed   | the text |
-// | UIEventBindInputFieldEnd(Rich)| input field (m_InputField)     | editing ended   | the text |
-// | UIEventBindScrollbar          | scrollbar (m_Scrollbar)        | value changed   | the value |
-// | UIEventBindSlider             | slider (m_Slider)              | value changed   | the value |
-// | UIEventBindToggle             | toggle (m_Toggle)              | value changed   | the state |
-// | UIEventBindActive             | none                           | enabled/disabled| object, bool
-// | | UIEventBindChangeDataValue    | change bind (m_UIDataBindChange)| presets written | nothing |
+// | class                           | element (field)                | signal          | raises  |
+// |---------------------------------|--------------------------------|-----------------|---------|
+// | UIEventBindClick                | selectable (m_Selectable), opt | pointer click   | nothing |
+// | UIEventBindClickInt             | as click                       | pointer click   | extra   |
+// | UIEventBindClickString          | as click                       | pointer click   | extra   |
+// | UIEventBindClickPointerData     | as click                       | pointer click   | record  |
+// | UIEventBindDropdown(Rich)       | drop-down (m_Dropdown)         | value changed   | index   |
+// | UIEventBindInputField(Rich)     | input field (m_InputField)     | value changed   | text    |
+// | UIEventBindInputFieldEnd(Rich)  | input field (m_InputField)     | editing ended   | text    |
+// | UIEventBindScrollbar            | scrollbar (m_Scrollbar)        | value changed   | value   |
+// | UIEventBindSlider               | slider (m_Slider)              | value changed   | value   |
+// | UIEventBindToggle               | toggle (m_Toggle)              | value changed   | state   |
+// | UIEventBindActive               | none                           | enable, disable | obj, on |
+// | UIEventBindChangeDataValue      | change bind (m_UIDataBindChange)| presets written | nothing |
+//
+// "extra" is m_ExtraParam, stored with the bind; "obj, on" the bind's scene object and whether it
+// was enabled.
 //
 // The event must declare exactly the bind's parameter types (GetFilterParamType), or every raise
 // logs the mismatch and calls nothing. The record of UIEventBindClickPointerData is an

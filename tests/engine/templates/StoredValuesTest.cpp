@@ -157,7 +157,8 @@ TEST_F(TemplatesTest, APlainPointerIsNeverStored) {
     ASSERT_TRUE(saved.has_value());
     EXPECT_TRUE(FieldsOf(*saved)["m_Values"][0].is_null()) << "saved as none";
     Json named = Json::parse(kData);
-    FieldsOf(named)["m_Values"][0] = {{"type", "Pointer"}, {"value", nullptr}};
+    named["objects"][0]["components"][0]["fields"]["m_Values"][0] = {{"type", "Pointer"},
+                                                                     {"value", nullptr}};
     EXPECT_EQ(Load(named), nullptr) << "a stored pointer is refused";
 }
 

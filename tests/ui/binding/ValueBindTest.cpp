@@ -185,42 +185,61 @@ protected:
     }
 };
 
-TEST_F(TweenBindTest, AnIncreasingFillRisesWrapsToZeroAtOneAndStopsAtItsTarget) {
-    ASSERT_NE(Make({kFill}, {Component("engine.Image", {{"m_Type", 3}}),
-                             Component("LumoBind.UIDataBindImageFill",
-                                       {{"m_TweenSpeed", 0.5},
-                                        {"m_TweenType", 0},
-                                        {"m_DataSelectDic", Selections({kFill})}})}),
-              nullptr);
-    auto* image = Bound<engine::Image>();
-    auto* bind = Bound<UIDataBindImageFill>();
-    EXPECT_FLOAT_EQ(image->fillAmount(), 0.8f) << "set at once when bound";
-    UIDataHelper::Set(*Data("u_DataFill"), 0.2f);
-    EXPECT_FLOAT_EQ(image->fillAmount(), 0.8f);
-    const std::vector<float> seen = Run([&] { return image->fillAmount(); }, *bind);
-    // 0.86 0.92 0.98, then 1.04 reaches 1: 0; then 0.06 0.12 0.18 and the target.
-    const std::vector<float> expected = {0.86f, 0.92f, 0.98f, 0.0f, 0.06f, 0.12f, 0.18f, 0.2f};
-    ASSERT_EQ(seen.size(), expected.size());
-    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], expected[i], 1e-5f) << i;
-    EXPECT_FALSE(bind->PlayingTween());
-}
-
-TEST_F(TweenBindTest, ADecreasingSliderFallsWrapsToItsMaximumAndStopsAtItsTarget) {
-    const DataSpec level{"u_DataLevel", 6, 3, 10};
-    ASSERT_NE(Make({level}, {Component("engine.Slider", {{"m_MinValue", 0}, {"m_MaxValue", 100}}),
-                             Component("LumoBind.UIDataBindSlider",
-                                       {{"m_TweenSpeed", 50},
-                                        {"m_TweenType", 1},
-                                        {"m_DataSelectDic", Selections({level})}})}),
-              nullptr);
-    auto* slider = Bound<engine::Slider>();
-    auto* bind = Bound<UIDataBindSlider>();
-    EXPECT_FLOAT_EQ(slider->value(), 10.0f);
-    UIDataHelper::Set(*Data("u_DataLevel"), 90.0f);
-    const std::vector<float> seen = Run([&] { return slider->value(); }, *bind);
-    const std::vector<float> expected = {4.0f, 100.0f, 94.0f, 90.0f};
-    ASSERT_EQ(seen.size(), expected.size());
-    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], expected[i], 1e-4f) << i;
+TEST_F(TweenBindTest, AOneWayTweenWrapsAtTheEndOfItsRangeAndStopsAtItsTarget) {
+    struct Case {
+        const char* what;
+        bool slider;  // else a fill, 0 to 1; the slider goes from 0 to 100
+        int type;
+        double speed, start;
+        float target;
+        std::vector<float> seen;  // after each frame of 0.12 s
+    };
+    const Case cases[] = {
+        // 0.86 0.92 0.98, then 1.04 reaches 1 and shows 0; then up to 0.2.
+        {"fill rising",
+         false,
+         0,
+         0.5,
+         0.8,
+         0.2f,
+         {0.86f, 0.92f, 0.98f, 0, 0.06f, 0.12f, 0.18f, 0.2f}},
+        {"fill falling",
+         false,
+         1,
+         0.5,
+         0.2,
+         0.8f,
+         {0.14f, 0.08f, 0.02f, 1, 0.94f, 0.88f, 0.82f, 0.8f}},
+        // 4, then -2 reaches 0 and shows 100; then down to 90.
+        {"slider falling", true, 1, 50, 10, 90.0f, {4, 100, 94, 90}},
+        {"slider rising", true, 0, 50, 90, 10.0f, {96, 0, 6, 10}},
+    };
+    for (const Case& c : cases) {
+        const DataSpec level{"u_DataLevel", 6, 3, c.start};
+        const Json options = {{"m_TweenSpeed", c.speed},
+                              {"m_TweenType", c.type},
+                              {"m_DataSelectDic", Selections({level})}};
+        const Json components =
+            c.slider ? Json::array({Component("engine.Slider", {{"m_MaxValue", 100}}),
+                                    Component("LumoBind.UIDataBindSlider", options)})
+                     : Json::array({Component("engine.Image", {{"m_Type", 3}}),
+                                    Component("LumoBind.UIDataBindImageFill", options)});
+        ASSERT_NE(Make({level}, components), nullptr);
+        auto* bind = Bound<UIDataBindTweenBase>();
+        const auto current = [&] {
+            return c.slider ? Bound<engine::Slider>()->value()
+                            : Bound<engine::Image>()->fillAmount();
+        };
+        EXPECT_FLOAT_EQ(current(), static_cast<float>(c.start)) << c.what << ": set when bound";
+        UIDataHelper::Set(*Data("u_DataLevel"), c.target);
+        EXPECT_FLOAT_EQ(current(), static_cast<float>(c.start)) << c.what;
+        const std::vector<float> seen = Run(current, *bind);
+        ASSERT_EQ(seen.size(), c.seen.size()) << c.what;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_NEAR(seen[i], c.seen[i], 1e-4f) << c.what << " frame " << i;
+        }
+        EXPECT_FALSE(bind->PlayingTween()) << c.what;
+    }
 }
 
 TEST_F(TweenBindTest, SpeedZeroOrNotPlayingSetsTheValueAtOnce) {
