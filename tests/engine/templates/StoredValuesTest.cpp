@@ -159,7 +159,12 @@ TEST_F(TemplatesTest, APlainPointerIsNeverStored) {
     Json named = Json::parse(kData);
     named["objects"][0]["components"][0]["fields"]["m_Values"][0] = {{"type", "Pointer"},
                                                                      {"value", nullptr}};
-    EXPECT_EQ(Load(named), nullptr) << "a stored pointer is refused";
+    auto refused = Load(named);
+    EXPECT_EQ(Instantiate(*refused), nullptr) << "a stored pointer is refused";
+    EXPECT_TRUE(log->Has(LogLevel::Error,
+                         "Form.json: /objects/0/components/0/fields/m_Values/0/type: unknown value "
+                         "type \"Pointer\""))
+        << ::testing::PrintToString(log->Texts());
 }
 
 // Shapes name their class by a stored kind; optional fields store none as null.
