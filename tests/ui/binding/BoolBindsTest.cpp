@@ -20,6 +20,8 @@
 #include "ui/binding/UIBindDataTable.h"
 #include "ui/binding/UIDataBindActive.h"
 #include "ui/binding/UIDataBindBoolTargets.h"
+#include "ui/binding/UIDataBindChange.h"
+#include "ui/binding/UIDataBindChangeCondition.h"
 #include "ui/binding/UIDataHelper.h"
 #include "ui/effects/UIGrayscale.h"
 
@@ -43,9 +45,9 @@ Json BoolBind(const std::string& type, Json fields = Json::object()) {
     return {{"type", type}, {"fields", fields}};
 }
 
-// A panel whose table holds the bool u_DataOn (stored `on`, as in the binds' stored copies), and a
-// child "Bound" with `components`.
-std::string BoolPanel(bool on, Json components) {
+// A panel whose table holds the bool u_DataOn (stored `on`, as in the binds' stored copies) and
+// `moreData`, and a child "Bound" with `components`.
+std::string BoolPanel(bool on, Json components, Json moreData = Json::object()) {
     const Json value = {{"type", 0}, {"m_Value", on}};
     for (Json& component : components) {
         if (!component.contains("fields") || !component["fields"].contains("m_Datas")) continue;
@@ -53,11 +55,10 @@ std::string BoolPanel(bool on, Json components) {
         fields["m_DataSelectDic"]["u_DataOn"]["m_Data"]["m_DataValue"] = value;
         for (Json& comparison : fields["m_Datas"]) comparison["m_Data"]["m_DataValue"] = value;
     }
-    const Json table = {
-        {"type", "LumoBind.UIBindDataTable"},
-        {"fields",
-         {{"m_DataDic",
-           {{"u_DataOn", {{"m_Name", "u_DataOn"}, {"m_DataGuid", 1}, {"m_DataValue", value}}}}}}}};
+    Json dataDic = {
+        {"u_DataOn", {{"m_Name", "u_DataOn"}, {"m_DataGuid", 1}, {"m_DataValue", value}}}};
+    dataDic.update(moreData);
+    const Json table = {{"type", "LumoBind.UIBindDataTable"}, {"fields", {{"m_DataDic", dataDic}}}};
     const Json panel = {
         {"objects", Json::array({{{"name", "Panel"}, {"components", Json::array({table})}},
                                  {{"name", "Bound"},
@@ -71,14 +72,14 @@ class BoolBindsTest : public BindTemplateTest {
 protected:
     // The first `T` on "Bound" of a new copy of the panel.
     template <class T>
-    T* Bound(bool on, Json components) {
-        panel = InstantiateJson(BoolPanel(on, std::move(components)));
+    T* Bound(bool on, Json components, Json moreData = Json::object()) {
+        panel = InstantiateJson(BoolPanel(on, std::move(components), std::move(moreData)));
         if (panel == nullptr) return nullptr;
         bound = panel->transform()->Find("Bound")->sceneObject();
         on_ = At<UIBindDataTable>(panel, "")->FindData("u_DataOn");
         return bound->GetComponent<T>();
     }
-    void Set(bool on) { UIDataHelper::Set(*on_, on); }
+    void Set(bool on, bool force = false) { UIDataHelper::Set(*on_, on, force); }
     float Alpha() const { return bound->GetComponent<engine::CanvasGroup>()->alpha(); }
 
     SceneObject* panel = nullptr;
@@ -290,6 +291,68 @@ TEST_F(BoolBindsTest, TheSelectableFollowsAndTheAnimationPlaysItsDefaultClip) {
     Set(false);
     EXPECT_FALSE(selectable->selectable()->interactable());
     EXPECT_FALSE(anim->IsPlaying("Pulse"));
+    EXPECT_EQ(Errors(), Lines{});
+}
+
+// ---- The change condition
+// -------------------------------------------------------------------------
+
+// A change bind that writes `preset` into the data `name` (of `type`, guid `guid`).
+Json ChangeBind(const std::string& name, int guid, int type, Json preset) {
+    const Json data = {{"m_Name", name}, {"m_DataGuid", guid}, {"m_DataValue", {{"type", type}}}};
+    return {
+        {"type", "LumoBind.UIDataBindChange"},
+        {"fields",
+         {{"m_DataSelectDic",
+           {{name, {{"m_DataName", name}, {"m_DataType", type}, {"m_Data", data}}}}},
+          {"m_Datas", Json::array({{{"m_Data", data},
+                                    {"m_DataName", name},
+                                    {"m_ChangeData", {{"type", type}, {"m_Value", preset}}}}})}}}};
+}
+
+TEST_F(BoolBindsTest, AConditionWritesItsChangeBindsPresetsAtEveryTrueRefresh) {
+    auto* condition = Bound<UIDataBindChangeCondition>(
+        false, {ChangeBind("u_DataCount", 2, 2, 5), BoolBind("LumoBind.UIDataBindChangeCondition")},
+        {{"u_DataCount",
+          {{"m_Name", "u_DataCount"},
+           {"m_DataGuid", 2},
+           {"m_DataValue", {{"type", 2}, {"m_Value", 0}}}}}});
+    ASSERT_NE(condition, nullptr);
+    EXPECT_EQ(condition->change(), bound->GetComponent<UIDataBindChange>());
+    UIData* count = At<UIBindDataTable>(panel, "")->FindData("u_DataCount");
+    int writes = 0;
+    UIDataHelper::AddValueChangeAction(*count, UIDataValue::ValueChangAction([&] { ++writes; }));
+
+    struct Step {
+        const char* what;
+        bool on;
+        bool force;
+        int writes;
+    };
+    const Step steps[] = {
+        {"turns true", true, false, 1},
+        {"true again, forced", true, true, 2},
+        {"false", false, false, 2},
+        {"true", true, false, 3},
+    };
+    for (const Step& step : steps) {
+        UIDataHelper::Set(*on_, step.on, step.force);
+        EXPECT_EQ(writes, step.writes) << step.what;
+    }
+    EXPECT_EQ(UIDataHelper::GetValue<std::int32_t>(*count), 5);
+}
+
+TEST_F(BoolBindsTest, AConditionWhoseChangeBindWritesItsOwnDataRunsItOnce) {
+    auto* condition = Bound<UIDataBindChangeCondition>(
+        false,
+        {ChangeBind("u_DataOn", 1, 0, true), BoolBind("LumoBind.UIDataBindChangeCondition")});
+    ASSERT_NE(condition, nullptr);
+    int writes = 0;
+    UIDataHelper::AddValueChangeAction(*on_, UIDataValue::ValueChangAction([&] { ++writes; }));
+    Set(true);  // the condition writes true, forced, into u_DataOn: one nested refresh, ignored
+    EXPECT_EQ(writes, 2);
+    Set(true, true);
+    EXPECT_EQ(writes, 4);
     EXPECT_EQ(Errors(), Lines{});
 }
 
