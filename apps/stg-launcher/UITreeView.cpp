@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/LoopScrollRect.h"
 #include "engine/ui/Text.h"
 #include "foundation/TransformExtensions.h"
 #include "ui/panels/BaseWindow.h"
@@ -33,6 +34,13 @@ std::string_view KindOf(const UIBindCDETable& table) {
 bool IsLayer(const engine::SceneObject& object) {
     const std::string_view name = object.name();
     return name.size() > 5 && name.substr(0, 5) == "Layer" && name[5] >= '0' && name[5] <= '9';
+}
+
+// "items 3-7 of 300" (counted from 1), "empty" without items or present cells.
+std::string ListWindow(const engine::LoopScrollRect& list) {
+    if (list.totalCount() <= 0 || list.itemEnd() <= list.itemStart()) return "empty";
+    return "items " + std::to_string(list.itemStart() + 1) + "-" + std::to_string(list.itemEnd()) +
+           " of " + std::to_string(list.totalCount());
 }
 
 // The UI object at `object` and what it shows, nested UI objects with their own lines. The walk
@@ -66,8 +74,15 @@ void AddUIObject(engine::SceneObject& object, const UIBindCDETable& table, std::
         }
         for (const engine::TextGraphic* text : node->GetComponents<engine::TextGraphic>())
             lines.push_back(Indent(next.depth) + node->name() + ": " + text->shownText());
+        // A recycled list holds cells for its window only: say which items they are, and nest
+        // them under that line.
+        std::size_t childDepth = next.depth;
+        if (const auto* list = node->GetComponent<engine::LoopScrollRect>()) {
+            lines.push_back(Indent(next.depth) + node->name() + "  list  " + ListWindow(*list));
+            ++childDepth;
+        }
         for (std::size_t i = next.node->childCount(); i > 0; --i)
-            pending.push_back({next.node->GetChild(i - 1), next.depth});
+            pending.push_back({next.node->GetChild(i - 1), childDepth});
     }
 }
 

@@ -12,12 +12,17 @@
 //           Title: Lobby
 //           LobbyInfoView  view  shown
 //             Notice: Welcome
+//           StageList  list  items 1-5 of 300
+//             LobbyItem(Clone)  component  shown
+//               Name: Stage 1
+//             ...
 //       ...
 //
 // A UI object is an object with a UIBindCDETable; its kind is that of the UI object bound to the
 // table (panel, view or component), "unbound" when none is. A hidden one is one line: what it
-// would show is not on the screen. A function of the scene's state, so that it can be checked
-// without a terminal. Main thread only.
+// would show is not on the screen. A recycled list (engine::LoopScrollRect) is a line of its own
+// with the window of items its cells show, the cells nested below it. A function of the scene's
+// state, so that it can be checked without a terminal. Main thread only.
 
 #include <optional>
 #include <string>

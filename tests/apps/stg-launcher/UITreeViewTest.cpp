@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/LoopScrollRect.h"
 #include "engine/ui/Text.h"
 #include "tests/support/PlayerTest.h"
 #include "ui/panels/BaseWindow.h"
@@ -25,6 +27,34 @@ using Lines = std::vector<std::string>;
 
 class ShopPanel : public BasePanel {};
 class BagPanel : public BasePanel {};
+
+// Cells 50 high, each a UI object with a text that names its item; returned ones wait under a
+// hidden cache.
+class GoodsCells : public engine::LoopScrollPrefabSource, public engine::LoopScrollDataSource {
+public:
+    explicit GoodsCells(engine::Transform* cacheParent)
+        : cache(SceneObject::CreateUI("Cache", cacheParent)) {
+        cache->SetActive(false);
+    }
+    virtual ~GoodsCells() = default;
+
+    SceneObject* GetObject(int) override {
+        SceneObject* cell = SceneObject::CreateUI("Cell", cache->transform());
+        cell->GetComponent<engine::RectTransform>()->SetSizeDelta({300.0f, 50.0f});
+        cell->AddComponent<UIBindCDETable>();
+        SceneObject::CreateUI("Name", cell->transform())->AddComponent<engine::Text>();
+        return cell;
+    }
+    void ReturnObject(engine::Transform* cell) override {
+        cell->SetParent(cache->transform(), false);
+    }
+    void ProvideData(engine::Transform* cell, int index) override {
+        cell->Find("Name")->sceneObject()->GetComponent<engine::Text>()->SetText(
+            "Goods " + std::to_string(index + 1));
+    }
+
+    SceneObject* cache;
+};
 
 class UITreeViewTest : public stg_test::PlayerTest {
 protected:
@@ -82,6 +112,22 @@ protected:
         UIObject("MailPanel", Layer("Layer6-Cache"), &mailPanel)->SetActive(false);
     }
 
+    // A list 150 high (three cells) of `count` goods on a shown panel.
+    engine::LoopScrollRect* BuildList(int count) {
+        SceneObject* panel = UIObject("ShopPanel", Layer("Layer3-Panel"), &shopPanel);
+        SceneObject* object = SceneObject::CreateUI("GoodsList", panel->transform());
+        object->GetComponent<engine::RectTransform>()->SetSizeDelta({300.0f, 150.0f});
+        SceneObject* content = SceneObject::CreateUI("Content", object->transform());
+        cells = std::make_unique<GoodsCells>(object->transform());
+        auto* list = object->AddComponent<engine::LoopVerticalScrollRect>();
+        list->SetContent(content->GetComponent<engine::RectTransform>());
+        list->SetPrefabSource(cells.get());
+        list->SetDataSource(cells.get());
+        list->SetTotalCount(count);
+        return list;
+    }
+
+    std::unique_ptr<GoodsCells> cells;
     SceneObject* root = nullptr;
     SceneObject* canvas = nullptr;
     SceneObject* layerRoot = nullptr;
@@ -132,6 +178,32 @@ TEST_F(UITreeViewTest, FollowsTheSceneFromOneCallToTheNext) {
                                  "  Layer6-Cache",
                                  "    MailPanel  panel  hidden",
                              }));
+}
+
+TEST_F(UITreeViewTest, AListShowsTheWindowOfItemsItsCellsHold) {
+    engine::LoopScrollRect* list = BuildList(100);
+    const Lines top = {"LumoRoot", "  Layer0-Top", "  Layer3-Panel", "    ShopPanel  panel  shown"};
+    const auto cell = [](int item) {
+        return Lines{"        Cell  unbound  shown",
+                     "          Name: Goods " + std::to_string(item)};
+    };
+    const auto expected = [&](const char* window, int first) {
+        Lines lines = top;
+        lines.push_back(std::string("      GoodsList  list  ") + window);
+        for (int item = first; item < first + 3; ++item)
+            for (const std::string& line : cell(item)) lines.push_back(line);
+        lines.push_back("  Layer6-Cache");
+        return lines;
+    };
+    EXPECT_EQ(UITreeLines(), expected("items 1-3 of 100", 1));
+    list->ScrollToCell(40, 0.0f);
+    player.StepFrames(1);
+    EXPECT_EQ(UITreeLines(), expected("items 41-43 of 100", 41));
+
+    list->SetTotalCount(0);
+    EXPECT_EQ(UITreeLines(),
+              (Lines{"LumoRoot", "  Layer0-Top", "  Layer3-Panel", "    ShopPanel  panel  shown",
+                     "      GoodsList  list  empty", "  Layer6-Cache"}));
 }
 
 TEST_F(UITreeViewTest, NoTreeWithoutAStandingUIRoot) {

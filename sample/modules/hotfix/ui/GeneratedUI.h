@@ -8,10 +8,12 @@
 
 #include "engine/hotload/ModuleApi.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/LoopScrollRect.h"
 #include "engine/ui/Text.h"
 #include "ui/binding/UIDataValues.h"
 #include "ui/binding/UIEvent.h"
 #include "ui/panels/BaseWindow.h"
+#include "ui/panels/UIBase.h"
 #include "ui/panels/UIBindCDETable.h"
 #include "ui/panels/UIBindVo.h"
 
@@ -27,9 +29,13 @@ public:
     void UnbindTables();
 
 protected:
+    void UIBind() override;
+    void UnUIBind() override { UnbindTables(); }
+
     engine::Text* u_ComTitle = nullptr;
     engine::Text* u_ComLevel = nullptr;
     engine::Button* u_ComStart = nullptr;
+    engine::LoopVerticalScrollRect* u_ComStageList = nullptr;
     LumoBind::UIDataValueString* u_DataTitle = nullptr;
     LumoBind::UIDataValueInt* u_DataLevel = nullptr;
     LumoBind::UIEventP0* u_EventStart = nullptr;
@@ -42,10 +48,27 @@ public:
     void UnbindTables();
 
 protected:
+    void UIBind() override;
+    void UnUIBind() override { UnbindTables(); }
+
     engine::Text* u_ComNotice = nullptr;
     engine::Button* u_ComClose = nullptr;
     LumoBind::UIDataValueString* u_DataNotice = nullptr;
     LumoBind::UIEventP0* u_EventClose = nullptr;
+};
+
+// Template "LobbyItem" of the package "Lobby", a cell of the panel's stage list.
+class LobbyItemBase : public LumoFramework::BaseComponent {
+public:
+    bool BindTables(const LumoFramework::UIBindCDETable& table);
+    void UnbindTables();
+
+protected:
+    void UIBind() override;
+    void UnUIBind() override { UnbindTables(); }
+
+    engine::Text* u_ComName = nullptr;
+    LumoBind::UIDataValueString* u_DataName = nullptr;
 };
 
 // One record per UI class.
