@@ -48,10 +48,24 @@ RectTransform* LoopScrollRect::viewport() const {
 void LoopScrollRect::SetTotalCount(int count) {
     if (Refused("SetTotalCount")) return;
     m_TotalCount = std::max(count, 0);
-    while (m_itemEnd > m_TotalCount && !m_lines.empty()) RemoveLineAtEnd();
+    // Lines that start past the new end go back whole; of a line that the end cuts (in a grid),
+    // the cells past it, while the others keep what they show.
+    const int perLine = contentConstraintCount();
+    while (!m_lines.empty() &&
+           m_itemStart + (static_cast<int>(m_lines.size()) - 1) * perLine >= m_TotalCount) {
+        RemoveLineAtEnd();
+    }
+    while (m_itemEnd > m_TotalCount && !m_cells.empty()) {
+        const Ref<RectTransform> cell = m_cells.back();
+        m_cells.pop_back();
+        --m_itemEnd;
+        GiveBack(cell);
+        m_layoutDirty = true;  // a grid's cells are all of its cell size: the line keeps its own
+    }
     m_itemStart = std::min(m_itemStart, m_TotalCount);
     m_itemEnd = std::clamp(m_itemEnd, m_itemStart, m_TotalCount);
-    UpdateItems();
+    // No cell is filled here: a count is set before a refill, which fills the view itself.
+    LayOutContent();
 }
 
 int LoopScrollRect::contentConstraintCount() const {

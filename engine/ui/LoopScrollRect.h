@@ -19,10 +19,10 @@
 // list sizes the content to its present lines (with the layout group's padding and spacing) and
 // lays the group out at once when lines change; without a layout group it places its cells itself.
 //
-// Keeping the view filled. After every change, and in every LateUpdate (the content may have been
-// moved by anything), lines wholly outside the viewport are given back, and lines are added at
-// the end and at the start while the room before the next one lies in view. Scrolling past the
-// first or the last item shows nothing more there.
+// Keeping the view filled. After every change but a new count, and in every LateUpdate (the
+// content may have been moved by anything), lines wholly outside the viewport are given back, and
+// lines are added at the end and at the start while the room before the next one lies in view.
+// Scrolling past the first or the last item shows nothing more there.
 //
 // Scrolling to an item moves the scroll position in LateUpdate, in unscaled time, until the item's
 // line starts at the viewport's start edge (or, near the end, until the last line ends at the
@@ -75,7 +75,9 @@ public:
     RectTransform* viewport() const;
     void SetViewport(RectTransform* viewport) { m_Viewport = viewport; }
     int totalCount() const { return m_TotalCount; }
-    // Below 0 counts as 0; present cells past the new end are given back.
+    // Below 0 counts as 0; present cells past the new end are given back. New items come into
+    // view at the next refill, refresh, scroll or LateUpdate, so that the usual count-then-refill
+    // fills each cell once.
     void SetTotalCount(int count);
     LoopScrollPrefabSource* prefabSource() const { return m_prefabSource; }
     void SetPrefabSource(LoopScrollPrefabSource* source) { m_prefabSource = source; }

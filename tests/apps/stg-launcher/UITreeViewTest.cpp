@@ -124,6 +124,7 @@ protected:
         list->SetPrefabSource(cells.get());
         list->SetDataSource(cells.get());
         list->SetTotalCount(count);
+        list->RefillCells();  // a count fills nothing until the list is filled
         return list;
     }
 

@@ -224,9 +224,11 @@ TEST_F(LoopScrollTest, LinesOfAGridAndTheLineQueries) {
 
     list->ScrollBy(60.0f);  // the first line goes back whole
     EXPECT_EQ(list->itemStart(), 9);
-    list->SetTotalCount(10);  // lines past the new end go back
+    cells.provided.clear();
+    list->SetTotalCount(10);  // lines past the new end go back; item 9 stays as it was
     EXPECT_EQ(list->itemEnd(), 10);
     EXPECT_EQ(Shown(list), Range(9, 10));
+    EXPECT_EQ(cells.provided, std::vector<int>{});
 
     // Sideways: a line is a column of the grid, filled top to bottom.
     auto* row = NewList<engine::LoopHorizontalScrollRect, engine::GridLayoutGroup>(30);
@@ -307,10 +309,21 @@ TEST_F(LoopScrollTest, AFarJumpKeepsAViewsWorthOfCellsAndSourcesCannotRefillMidC
 
 TEST_F(LoopScrollTest, RefreshingProvidesTheDataAgainAndTemplatesCarryTheListViewsSettings) {
     auto* list = NewList<engine::LoopVerticalScrollRect>(100);
+    // A count alone fills nothing: the refill after it fills each cell once.
+    EXPECT_EQ(cells.provided, std::vector<int>{});
     list->RefillCells();
+    EXPECT_EQ(cells.provided, (std::vector<int>{0, 1, 2, 3, 4}));
     cells.provided.clear();
     list->RefreshCells();
     EXPECT_EQ(cells.provided, (std::vector<int>{0, 1, 2, 3, 4}));
+    // A count that shrinks gives cells back; one that grows again fills them at the next frame.
+    cells.provided.clear();
+    list->SetTotalCount(2);
+    list->SetTotalCount(100);
+    EXPECT_EQ(list->itemEnd(), 2);
+    list->LateUpdate();
+    EXPECT_EQ(list->itemEnd(), 5);
+    EXPECT_EQ(cells.provided, (std::vector<int>{2, 3, 4}));
 
     // Without an item source nothing is filled.
     list->SetPrefabSource(nullptr);

@@ -105,16 +105,6 @@ protected:
         return std::to_string(index) + " " + value + (select ? " on" : " off");
     }
     static Lines Take(Lines& lines) { return std::exchange(lines, {}); }
-    // What the present cells show: their last filling. Setting a new count fills the view before
-    // the list's refill fills it again.
-    Lines Shown(const List& list) {
-        Lines lines = Take(rendered);
-        const auto present = static_cast<std::ptrdiff_t>(list.ItemEnd() - list.ItemStart());
-        if (static_cast<std::ptrdiff_t>(lines.size()) > present) {
-            lines.erase(lines.begin(), lines.end() - present);
-        }
-        return lines;
-    }
     // The panel manager is not started here, so the factory places new items under no parent
     // and says so; the list moves them anyway.
     Lines Errors() const {
@@ -141,7 +131,7 @@ TEST_F(LumoLoopScrollTest, TheListDrivesTheControlWithCellsFromTheItemTemplate) 
 
     list->SetDataRefresh(data);
     EXPECT_EQ(list->TotalCount(), 100);
-    EXPECT_EQ(Shown(*list), (Lines{"0 d0 off", "1 d1 off", "2 d2 off", "3 d3 off"}));
+    EXPECT_EQ(Take(rendered), (Lines{"0 d0 off", "1 d1 off", "2 d2 off", "3 d3 off"}));
     EXPECT_EQ(list->ItemStart(), 0);
     EXPECT_EQ(list->ItemEnd(), 4);
     EXPECT_EQ(list->GetShowData(), (std::vector<std::string>{"d0", "d1", "d2", "d3"}));
@@ -168,9 +158,40 @@ TEST_F(LumoLoopScrollTest, TheListDrivesTheControlWithCellsFromTheItemTemplate) 
     EXPECT_EQ(list->TotalLines(), 100);
     EXPECT_EQ(list->ContentConstraintCount(), 1);
     list->SetDataRefresh({"a", "b"});
-    EXPECT_EQ(Shown(*list), (Lines{"0 a off", "1 b off"}));
+    EXPECT_EQ(Take(rendered), (Lines{"0 a off", "1 b off"}));
     EXPECT_EQ(list->CacheRect()->childCount(), 2u);
     EXPECT_EQ(indices(), (std::vector<int>{-1, -1, 0, 1}));
+    EXPECT_EQ(Errors(), Lines{});
+}
+
+TEST_F(LumoLoopScrollTest, NewDataFillsEachCellInViewOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;  // data set first, if any
+        std::vector<int> selected;        // selected with the new data
+        Lines fills;
+    };
+    const Case cases[] = {
+        {"the first data", {}, {}, {"0 d0 off", "1 d1 off", "2 d2 off", "3 d3 off"}},
+        {"the first data with a selection",
+         {},
+         {1},
+         {"0 d0 off", "1 d1 on", "2 d2 off", "3 d3 off"}},
+        {"data that grows past the view",
+         {"a", "b"},
+         {},
+         {"0 d0 off", "1 d1 off", "2 d2 off", "3 d3 off"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = NewList();
+        if (!c.before.empty()) list->SetDataRefresh(c.before);
+        Take(rendered);
+        list->SetDataRefresh(data, c.selected);
+        EXPECT_EQ(Take(rendered), c.fills);
+        player.Step();  // and the next frame fills nothing more
+        EXPECT_EQ(Take(rendered), Lines{});
+    }
     EXPECT_EQ(Errors(), Lines{});
 }
 
@@ -289,7 +310,7 @@ TEST_F(LumoLoopScrollTest, DefaultSelectionClearingAndTheMaximum) {
     ListenToClicks(*list);
     list->SetDataRefresh(data, std::vector<int>{1, 2, 70});
     EXPECT_EQ(Take(clicks), Lines{});  // no callback for a default selection
-    EXPECT_EQ(Shown(*list), (Lines{"0 d0 off", "1 d1 on", "2 d2 on", "3 d3 off"}));
+    EXPECT_EQ(Take(rendered), (Lines{"0 d0 off", "1 d1 on", "2 d2 on", "3 d3 off"}));
     list->SetDataRefresh(data);  // the selection survives new data
     EXPECT_EQ(list->GetSelectIndex(), (std::vector<int>{1, 2, 70}));
     EXPECT_EQ(list->GetSelectData(), (std::vector<std::string>{"d1", "d2", "d70"}));
