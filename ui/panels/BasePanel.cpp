@@ -1,10 +1,14 @@
 #include "ui/panels/BasePanel.h"
 
 #include <exception>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "engine/async/Wait.h"
 #include "engine/core/Log.h"
+#include "ui/panels/PanelMgr.h"
 #include "ui/panels/WindowFadeAnim.h"
 #include "ui/panels/detail/WindowOpen.h"
 
@@ -30,11 +34,16 @@ void BasePanel::Close(bool tween, bool ignoreElse) {
     CloseAsync(tween, ignoreElse).Forget();
 }
 
-engine::Task<void> BasePanel::CloseAsync(bool /*tween*/, bool /*ignoreElse*/) {
-    // Closing, caching and destroying panels is the panel manager's, which does not close
-    // panels yet.
-    engine::Log::Error("PanelMgr cannot close panels yet: " + UIResName());
-    co_return;
+engine::Task<void> BasePanel::CloseAsync(bool tween, bool ignoreElse) {
+    // Kept here: the close may destroy this panel.
+    const std::shared_ptr<PanelMgr> panelMgr = m_PanelMgr;
+    if (panelMgr == nullptr) co_return;
+    engine::Task<void> closing = panelMgr->ClosePanelAsync(UIResName(), tween, ignoreElse);
+    co_await std::move(closing);
+}
+
+void BasePanel::Home(std::string homeName, bool tween) {
+    if (m_PanelMgr != nullptr) m_PanelMgr->HomePanel(std::move(homeName), tween).Forget();
 }
 
 engine::Task<void> BasePanel::OnOpenTween() {
@@ -70,7 +79,11 @@ engine::Task<void> BasePanel::CountDownDestroyPanel(engine::CancellationToken to
     BasePanel* panel = self.Get();
     if (panel == nullptr || token.IsCancellationRequested()) co_return;
     panel->m_Cts.reset();
+    const std::shared_ptr<PanelMgr> panelMgr = panel->m_PanelMgr;
+    const std::string resName = panel->UIResName();
     engine::Object::Destroy(panel->OwnerObject());
+    // The record lets go of the panel, so that the next open makes a new one.
+    if (panelMgr != nullptr) panelMgr->RemoveUIReset(resName);
 }
 
 // ---- Views ------------------------------------------------------------------------------------

@@ -15,8 +15,9 @@
 // Timed destruction: the panel manager parks a closed TimeCache (and not ForeverCache) panel in
 // the Cache layer and calls CacheTimeCountDownDestroyPanel; after CachePanelTime seconds of
 // scaled game time (standing still at time scale 0) the panel's template instance is destroyed,
-// which runs the panel's destroy steps. Placing the panel again (StopCountDownDestroyPanel)
-// cancels the countdown; the panel's own destruction does too.
+// which runs the panel's destroy steps, and the manager's record lets go of it (RemoveUIReset).
+// Placing the panel again (StopCountDownDestroyPanel) cancels the countdown; the panel's own
+// destruction does too.
 //
 // Views: a panel's template lists the parent rectangle of each view (UIPanelSplitData); a view is
 // named after its parent with every "Parent" taken out. The views that stand in the template
@@ -76,7 +77,8 @@ public:
     engine::Task<bool> Open(ParamVo* param) final;
     // Starts CloseAsync and does not wait.
     void Close(bool tween = true, bool ignoreElse = false) final;
-    // The panel manager's close of this panel; `ignoreElse` leaves the panels below as they are.
+    // The panel manager's close of this panel (PanelMgr::ClosePanelAsync under its UIResName);
+    // `ignoreElse` leaves the panels below as they are.
     engine::Task<void> CloseAsync(bool tween = true, bool ignoreElse = false);
 
     // ---- Settings -----------------------------------------------------------------------------
@@ -127,6 +129,15 @@ protected:
     BasePanel() = default;
 
     virtual float CachePanelTime() const { return 10.0f; }
+
+    // ---- Going home ---------------------------------------------------------------------------
+    // Starts the panel manager's return to the panel of that name (PanelMgr::HomePanel), or of
+    // class T, and does not wait.
+    void Home(std::string homeName, bool tween = true);
+    template <class T>
+    void Home(bool tween = true) {
+        Home(detail::SimpleTypeName<T>(), tween);
+    }
 
     // ---- Opening views ------------------------------------------------------------------------
     // Every form yields the view (also when its open failed), none when there is no such view.

@@ -102,12 +102,9 @@ engine::Task<BaseView*> BasePanel::GetView(std::string viewName,
     const engine::Ref<BasePanel> self(this);
     // Held until this returns, however it returns. Without the lock manager (the singletons are
     // closed, which is logged) the view is found or made unlocked.
-    AsyncLockHandle lock;
-    if (const std::shared_ptr<AsyncLockMgr> locks = AsyncLockMgr::Inst()) {
-        engine::Task<AsyncLockHandle> locking = locks->Wait(detail::NameLockKey(viewName), -1);
-        lock = co_await std::move(locking);
-        if (self.Get() == nullptr) co_return nullptr;
-    }
+    engine::Task<AsyncLockHandle> locking = detail::LockName(viewName);
+    const AsyncLockHandle lock = co_await std::move(locking);
+    if (self.Get() == nullptr) co_return nullptr;
     const auto existing = m_ExistView.find(viewName);
     if (existing != m_ExistView.end()) {
         BaseView* view = existing->second.Get();

@@ -214,6 +214,13 @@ void PanelMgr::InitUISafeArea(float left, float bottom) {
 // ---- Disposal ---------------------------------------------------------------------------------
 
 void PanelMgr::OnDispose() {
+    // The stacked and cached panels go with the layers: their records and the stacks let go of
+    // them at once, before the destruction at the end of the frame.
+    for (auto& [layer, entry] : m_AllPanelLayer) entry.panels.clear();
+    for (auto& [name, info] : m_PanelCfgMap) {
+        if (BasePanel* panel = info->UIBasePanel()) panel->StopCountDownDestroyPanel();
+        info->Reset(nullptr);
+    }
     // After a start that failed before the layer root was found there is nothing to empty.
     if (engine::RectTransform* layerRoot = m_UILayerRoot.Get()) {
         for (std::size_t i = layerRoot->childCount(); i > 0; --i) {

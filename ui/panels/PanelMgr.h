@@ -1,7 +1,9 @@
 #pragma once
-// PanelMgr: the panel manager. This part of it is its start (the bind registry, the UI root with
-// its canvas, camera and scaler, the seven layer rectangles, the input block, the safe area), its
-// disposal, the layer lookups and the UI input block.
+// PanelMgr: the panel manager. Its start (the bind registry, the UI root with its canvas, camera
+// and scaler, the seven layer rectangles, the input block, the safe area), its disposal, the
+// layer lookups and the UI input block are described here; its panels (one PanelInfo record per
+// panel name, each layer's stack of panels, opening, closing, caching, going home and the
+// lookups) in the second half of this header and in docs/ui-panel-manager.md.
 //
 // The game starts it: after SingletonMgr::Initialize(), with the bind records' function and the
 // loader delegates set, it registers PanelMgr::Inst() (and CountDownMgr::Inst(), whose countdowns
@@ -33,13 +35,42 @@
 //
 // Static state (IsLowQuality, BindInit, the safe area) belongs to the running Player, like the
 // rest of the UI framework's state. Main thread only.
+//
+// Panels. A panel's name is the ResName of its registration record; the typed operations (<T>)
+// use the simple name of the class T, which must therefore equal its ResName. Each layer keeps its
+// panels in a stack ordered by ascending Priority, a later one after the earlier ones of equal
+// priority; the stack order is the rectangles' sibling order, the last in front. An open:
+//   1. under the name's asynchronous lock: creates the panel once (hidden) and stacks it again;
+//   2. unless the panel has FirstOpen, runs the close-others walk of the Panel layer;
+//   3. runs the panel's open protocol (Open(), the typed Open(p1...) or Open(ParamVo*));
+//   4. on success, with FirstOpen, the close-others walk; on failure hides the panel and starts
+//      its close.
+// A close (under the name's lock for its whole run) plays the close tween and handler, re-shows
+// the panels below (unless `ignoreElse`), then unstacks the panel: destroyed, or parked hidden in
+// the Cache layer with ForeverCache (for good) or TimeCache (for CachePanelTime seconds).
+// What the other panels of the Panel layer undergo, by their stack option:
+//
+//   | StackOption  | a panel opens over it             | the panel above it closes          |
+//   |--------------|-----------------------------------|------------------------------------|
+//   | None         | nothing                           | nothing; the walk stops            |
+//   | Visible      | hidden                            | shown; the walk stops              |
+//   | VisibleTween | close tween, then hidden          | shown with its open tween; stops   |
+//   | Omit         | closed (its close, ignoreElse)    | passed over; the walk goes on      |
+//
+// A panel with IgnoreBack runs neither walk. Failures are logged and yield none or false; the
+// typed lookups of a panel or view of another class throw InvalidCastError.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/async/Task.h"
@@ -47,8 +78,15 @@
 #include "engine/core/RectTransform.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Value.h"
 #include "foundation/MgrSingleton.h"
+#include "foundation/TypeName.h"
+#include "ui/loading/LumoLoadHelper.h"
+#include "ui/panels/BasePanel.h"
 #include "ui/panels/EPanelLayer.h"
+#include "ui/panels/PanelInfo.h"
+#include "ui/panels/UIBindHelper.h"
+#include "ui/panels/WindowOptions.h"
 
 namespace engine {
 class Camera;
@@ -57,7 +95,9 @@ class Canvas;
 
 namespace LumoFramework {
 
-class PanelInfo;
+namespace detail {
+class PackedOpenList;
+}  // namespace detail
 
 class PanelMgr : public MgrSingleton<PanelMgr> {
 public:
@@ -120,6 +160,126 @@ public:
     // while only codes hold the block after the timed end has passed).
     float GetLastRecoverOptionResidueTime() const;
 
+    // ---- Opening panels -----------------------------------------------------------------------
+    // Each yields the panel: none when it has no record or could not be created; after an open
+    // handler that failed, the panel whose close has started, or none when that close destroyed
+    // it already. Each OpenPanel twin starts the same open and does not wait.
+    // By class: Open(), or the typed Open of the same parameter types (ILumoOpen.h).
+    template <class T, class... P>
+    requires(std::is_base_of_v<BasePanel, T> &&
+             sizeof...(P) <= 5) engine::Task<T*> OpenPanelAsync(P... args);
+    template <class T, class... P>
+    requires(std::is_base_of_v<BasePanel, T> && sizeof...(P) <= 5) void OpenPanel(P... args) {
+        OpenPanelAsync<T>(std::move(args)...).Forget();
+    }
+    // By name: Open(ParamVo*) with a pooled holder of `param` ...
+    engine::Task<BasePanel*> OpenPanelAsync(std::string panelName, engine::Value param = {});
+    // ... and with a pooled list of the parameters in order (then the items of `paramMore`) as
+    // the holder's value.
+    engine::Task<BasePanel*> OpenPanelAsync(std::string panelName, engine::Value param1,
+                                            engine::Value param2);
+    engine::Task<BasePanel*> OpenPanelAsync(std::string panelName, engine::Value param1,
+                                            engine::Value param2, engine::Value param3);
+    engine::Task<BasePanel*> OpenPanelAsync(std::string panelName, engine::Value param1,
+                                            engine::Value param2, engine::Value param3,
+                                            engine::Value param4);
+    engine::Task<BasePanel*> OpenPanelAsync(std::string panelName, engine::Value param1,
+                                            engine::Value param2, engine::Value param3,
+                                            engine::Value param4,
+                                            std::vector<engine::Value> paramMore);
+    void OpenPanel(std::string panelName, engine::Value param = {});
+    void OpenPanel(std::string panelName, engine::Value param1, engine::Value param2);
+    void OpenPanel(std::string panelName, engine::Value param1, engine::Value param2,
+                   engine::Value param3);
+    void OpenPanel(std::string panelName, engine::Value param1, engine::Value param2,
+                   engine::Value param3, engine::Value param4);
+    void OpenPanel(std::string panelName, engine::Value param1, engine::Value param2,
+                   engine::Value param3, engine::Value param4,
+                   std::vector<engine::Value> paramMore);
+
+    // ---- Closing, home and the top panel ------------------------------------------------------
+    // Closes the panel of that name; nothing for a name without a live panel, or whose panel is
+    // closed already (parked in the Cache layer). A DisClose panel closes only through
+    // ILumoBanClose::DoBanClose() answering true. `ignoreElse` leaves the panels below as they are.
+    engine::Task<void> ClosePanelAsync(std::string panelName, bool tween = true,
+                                       bool ignoreElse = false);
+    void ClosePanel(std::string panelName, bool tween = true, bool ignoreElse = false);
+    template <class T>
+    engine::Task<void> ClosePanelAsync(bool tween = true, bool ignoreElse = false) {
+        return ClosePanelAsync(GetPanelName<T>(), tween, ignoreElse);
+    }
+    template <class T>
+    void ClosePanel(bool tween = true, bool ignoreElse = false) {
+        ClosePanelAsync<T>(tween, ignoreElse).Forget();
+    }
+    // Shows the live panel `homeName` of the Panel layer and closes every other panel of that
+    // layer (ignoreElse); nothing for a panel without a live panel or of another layer. A cached
+    // home panel is stacked again first.
+    engine::Task<void> HomePanel(std::string homeName, bool tween = true);
+    template <class T>
+    engine::Task<void> HomePanel(bool tween = true) {
+        return HomePanel(detail::SimpleTypeName<T>(), tween);
+    }
+    // The front-most stacked panel of the layer (Any: of layers 0 to 6 in this order) that is not
+    // DisClose and shares no flag with `ignoreOption`; none when there is none.
+    PanelInfo* GetTopPanel(EPanelLayer layer = EPanelLayer::Any,
+                           EPanelOption ignoreOption = EPanelOption::Container);
+    // Closes GetTopPanel(layer, ignoreOption): false when there is none.
+    engine::Task<bool> CloseLayerTopPanelAsync(EPanelLayer layer,
+                                               EPanelOption ignoreOption = EPanelOption::Container);
+    void CloseLayerTopPanel(EPanelLayer layer, EPanelOption ignoreOption = EPanelOption::Container);
+    engine::Task<bool> CloseTopPanelAsync();
+    void CloseTopPanel();
+
+    // ---- Lookups ------------------------------------------------------------------------------
+    // Each looks the record up (an unregistered name or class logs the registry's message) and
+    // yields none or false without a live panel or view. The typed forms throw InvalidCastError
+    // for a panel or view of another class.
+    BasePanel* GetPanel(std::string_view panelName);
+    template <class T>
+    T* GetPanel() {
+        PanelInfo* info = GetPanelInfo<T>();
+        return CastTo<T>(info != nullptr ? info->UIBasePanel() : nullptr);
+    }
+    // The panel's created view of that name or class (BasePanel::ExistView).
+    BaseView* GetPanelView(std::string_view panelName, std::string_view viewName);
+    template <class TPanel, class TView>
+    TView* GetPanelView() {
+        return CastTo<TView>(ExistViewOf<TView>(GetPanel<TPanel>()));
+    }
+    template <class TView>
+    TView* GetPanelViewByPanelName(std::string_view panelName) {
+        return CastTo<TView>(ExistViewOf<TView>(GetPanel(panelName)));
+    }
+    template <class TPanel>
+    BaseView* GetPanelViewByViewName(std::string_view viewName) {
+        return ExistViewOf(PanelOf(GetPanelInfo<TPanel>()), viewName);
+    }
+    bool ActiveSelf(std::string_view panelName);
+    template <class T>
+    bool ActiveSelf() {
+        const PanelInfo* info = GetPanelInfo<T>();
+        return info != nullptr && info->ActiveSelf();
+    }
+    // The view exists and its own active flag is on.
+    bool ActiveSelfView(std::string_view panelName, std::string_view viewName);
+    template <class TPanel, class TView>
+    bool ActiveSelfView() {
+        return ViewActive(ExistViewOf<TView>(PanelOf(GetPanelInfo<TPanel>())));
+    }
+    template <class TView>
+    bool ActiveSelfViewByPanelName(std::string_view panelName) {
+        return ViewActive(ExistViewOf<TView>(PanelOf(GetPanelInfo(panelName))));
+    }
+    template <class TPanel>
+    bool ActiveSelfViewByViewName(std::string_view viewName) {
+        return ViewActive(ExistViewOf(PanelOf(GetPanelInfo<TPanel>()), viewName));
+    }
+
+    // ---- The framework's own ------------------------------------------------------------------
+    // Clears the record after its cached panel was destroyed by its timer.
+    void RemoveUIReset(std::string_view panelName);
+
 protected:
     engine::Task<bool> MgrAsyncInit() override;
     void OnDispose() override;
@@ -150,6 +310,66 @@ private:
     void OnCountDownLayerOption(double residueTime, double elapseTime, double totalTime);
     void RemoveCountDown();
 
+    // ---- Panels -------------------------------------------------------------------------------
+    using PanelOpen = std::function<engine::Task<bool>(BasePanel*)>;
+
+    // The record of the name (made on first lookup from the registration record); none, with the
+    // registry's message, for a name without registration.
+    PanelInfo* GetPanelInfo(std::string_view panelName);
+    template <class T>
+    PanelInfo* GetPanelInfo() {
+        return FindOrAddPanelInfo(UIBindHelper::GetBindVoByType<T>(), detail::SimpleTypeName<T>());
+    }
+    // The record's name; empty without one.
+    template <class T>
+    std::string GetPanelName() {
+        const PanelInfo* info = GetPanelInfo<T>();
+        return info != nullptr ? info->Name() : std::string();
+    }
+    PanelInfo* FindOrAddPanelInfo(const std::optional<UIBindVo>& vo, std::string name);
+    PanelInfo* FindPanelInfo(std::string_view panelName) const;
+
+    // The steps of an open after the record lookup, with `open` as the panel's open protocol.
+    engine::Task<BasePanel*> OpenPanelWith(std::string panelName, PanelOpen open);
+    engine::Task<BasePanel*> OpenPackedPanel(std::string panelName,
+                                             std::unique_ptr<detail::PackedOpenList> list);
+    engine::Task<PanelInfo*> OpenPanelStartAsync(std::string panelName);
+    engine::Task<void> OpenPanelBefore(PanelInfo* info);
+    engine::Task<void> OpenPanelAfter(PanelInfo* info, bool success);
+    // Stacks the record's panel by priority; false (logged) when there is no layer to stack in.
+    bool AddUI(PanelInfo* info);
+    void RemoveUI(PanelInfo* info);
+    // Takes the record out of whichever stack holds it.
+    void RemoveLayerPanelInfo(PanelInfo* info);
+    // The record stands in a layer's stack.
+    bool IsStacked(const PanelInfo* info) const;
+    // The stack of the Panel layer as it is now; empty without the layer.
+    PanelInfoList PanelLayerSnapshot() const;
+    engine::Task<void> AddUICloseElse(PanelInfo* info);
+    engine::Task<void> RemoveUIAddElse(PanelInfo* info);
+    engine::Task<void> RemoveUIToHome(PanelInfo* home, bool tween);
+    engine::Task<void> CloseUnderLock(PanelInfo* info, bool tween, bool ignoreElse);
+
+    static BasePanel* PanelOf(const PanelInfo* info) {
+        return info != nullptr ? info->UIBasePanel() : nullptr;
+    }
+    static BaseView* ExistViewOf(const BasePanel* panel, std::string_view viewName);
+    template <class TView>
+    static BaseView* ExistViewOf(const BasePanel* panel) {
+        return panel != nullptr ? panel->ExistView<TView>().second : nullptr;
+    }
+    static bool ViewActive(const BaseView* view);
+    // `ui` as a T; none stays none, another class throws InvalidCastError.
+    template <class T, class U>
+    static T* CastTo(U* ui) {
+        if (ui == nullptr) return nullptr;
+        if (T* typed = dynamic_cast<T*>(ui)) return typed;
+        ThrowInvalidCast(*ui, detail::SimpleTypeName<T>());
+    }
+    [[noreturn]] static void ThrowInvalidCast(const UIBase& ui, const std::string& wanted);
+
+    std::unordered_map<std::string, std::unique_ptr<PanelInfo>> m_PanelCfgMap;
+
     engine::Ref<engine::SceneObject> m_UIRoot;
     engine::Ref<engine::SceneObject> m_UICanvasRoot;
     engine::Ref<engine::RectTransform> m_UILayerRoot;
@@ -165,5 +385,22 @@ private:
     std::int32_t m_LastCountDownGuid = 0;
     float m_LastRecoverOptionTime = 0.0f;
 };
+
+// ---- Templates --------------------------------------------------------------------------------
+
+template <class T, class... P>
+requires(std::is_base_of_v<BasePanel, T> &&
+         sizeof...(P) <= 5) engine::Task<T*> PanelMgr::OpenPanelAsync(P... args) {
+    PanelOpen open = [args...](BasePanel* panel) mutable -> engine::Task<bool> {
+        if constexpr (sizeof...(P) == 0) {
+            return panel->Open();
+        } else {
+            return panel->Open(std::move(args)...);
+        }
+    };
+    engine::Task<BasePanel*> opening = OpenPanelWith(GetPanelName<T>(), std::move(open));
+    BasePanel* panel = co_await std::move(opening);
+    co_return CastTo<T>(panel);
+}
 
 }  // namespace LumoFramework

@@ -1,6 +1,6 @@
 #include "ui/panels/detail/ViewHosting.h"
 
-#include <functional>
+#include <memory>
 #include <utility>
 
 namespace LumoFramework::detail {
@@ -20,7 +20,18 @@ std::string ViewNameOfParent(std::string_view parentName) {
 }
 
 std::int64_t NameLockKey(std::string_view name) {
-    return static_cast<std::int64_t>(std::hash<std::string_view>{}(name));
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return static_cast<std::int64_t>(hash);
+}
+
+engine::Task<AsyncLockHandle> LockName(std::string name) {
+    const std::shared_ptr<AsyncLockMgr> locks = AsyncLockMgr::Inst();
+    if (locks == nullptr) co_return AsyncLockHandle();
+    co_return co_await locks->Wait(NameLockKey(name), -1);
 }
 
 PackedOpenList::PackedOpenList(std::initializer_list<engine::Value> objects,
