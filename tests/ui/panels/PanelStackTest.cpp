@@ -16,11 +16,13 @@
 
 #include "UITestSupport.h"
 #include "WindowsTestSupport.h"
+#include "engine/async/Wait.h"
 #include "engine/core/Object.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "foundation/MgrCenter.h"
+#include "ui/loading/LumoLoadDI.h"
 #include "ui/panels/ILumoBack.h"
 #include "ui/panels/PanelInfo.h"
 #include "ui/panels/PanelMgr.h"
@@ -118,6 +120,11 @@ class WrongPanel : public StackPanel {};
 class UnlistedPanel : public StackPanel {};
 // A registration of panel kind whose class is a view.
 class PlainView : public windowstest::TestView {};
+// A panel with one view standing in its template, and a view class recorded under another
+// package with the same resource name.
+class LookPanel : public StackPanel {};
+class LookView : public windowstest::TestView {};
+class OtherView : public windowstest::TestView {};
 
 }  // namespace panelstacktest
 
@@ -128,6 +135,9 @@ STG_REGISTER_TYPE(panelstacktest::WrongPanel, LumoFramework::BasePanel, "tests.s
 STG_REGISTER_TYPE(panelstacktest::UnlistedPanel, LumoFramework::BasePanel,
                   "tests.stack.UnlistedPanel");
 STG_REGISTER_TYPE(panelstacktest::PlainView, LumoFramework::BaseView, "tests.stack.PlainView");
+STG_REGISTER_TYPE(panelstacktest::LookPanel, LumoFramework::BasePanel, "tests.stack.LookPanel");
+STG_REGISTER_TYPE(panelstacktest::LookView, LumoFramework::BaseView, "tests.stack.LookView");
+STG_REGISTER_TYPE(panelstacktest::OtherView, LumoFramework::BaseView, "tests.stack.OtherView");
 
 namespace panelstacktest {
 namespace {
@@ -146,6 +156,28 @@ ordered_json PanelTemplate(const std::string& resName) {
                   {"fields", {{"PkgName", "Test"}, {"ResName", resName}}}}}}}}}};
 }
 
+// LookPanel with its view TabView standing under TabViewParent.
+ordered_json LookTemplate() {
+    ordered_json json = PanelTemplate("LookPanel");
+    ordered_json& objects = json["objects"];
+    objects[0]["components"][0]["fields"]["PanelSplitData"] = {
+        {"AllCommonView",
+         {{{"object", "Views/TabViewParent"}, {"component", "engine.RectTransform"}}}},
+        {"AllCreateView", ordered_json::array()},
+        {"AllPopupView", ordered_json::array()}};
+    objects.push_back(
+        {{"name", "Views"}, {"parent", 0}, {"rectTransform", ordered_json::object()}});
+    objects.push_back(
+        {{"name", "TabViewParent"}, {"parent", 1}, {"rectTransform", ordered_json::object()}});
+    objects.push_back({{"name", "TabView"},
+                       {"parent", 2},
+                       {"rectTransform", ordered_json::object()},
+                       {"components",
+                        {{{"type", "LumoFramework.UIBindCDETable"},
+                          {"fields", {{"PkgName", "Test"}, {"ResName", "TabView"}}}}}}});
+    return json;
+}
+
 std::vector<UIBindVo> Records() {
     std::vector<UIBindVo> records;
     for (const std::string& name : kStackPanels) {
@@ -155,6 +187,9 @@ std::vector<UIBindVo> Records() {
     records.push_back(UIBindVo::Of<BasePanel, TypedPanel, TypedPanel>("Test", "TypedPanel"));
     records.push_back(UIBindVo::Of<BasePanel, WrongPanel, WrongPanel>("Test", "WrongRecord"));
     records.push_back(UIBindVo::Of<BasePanel, PlainView, PlainView>("Test", "NotAPanel"));
+    records.push_back(UIBindVo::Of<BasePanel, LookPanel, LookPanel>("Test", "LookPanel"));
+    records.push_back(UIBindVo::Of<BaseView, LookView, LookView>("Test", "TabView"));
+    records.push_back(UIBindVo::Of<BaseView, OtherView, OtherView>("Other", "TabView"));
     // No template is served for it.
     records.push_back(UIBindVo::Of<BasePanel, StackPanel, StackPanel>("Test", "Missing"));
     return records;
@@ -180,6 +215,7 @@ protected:
         for (const char* name : {"Ban", "TypedPanel", "WrongRecord", "NotAPanel"}) {
             loader.Add(name, PanelTemplate(name));
         }
+        loader.Add("LookPanel", LookTemplate());
         engine::Task<bool> started = MgrCenter::Inst()->Register(panelMgr.get());
         EXPECT_TRUE(Finish(started));
         log->Clear();
@@ -716,6 +752,13 @@ TEST_F(PanelStackTest, ATypedLookupOfAPanelOfAnotherClassThrowsInvalidCast) {
 }
 
 TEST_F(PanelStackTest, TwoOpensAtOnceCreateThePanelOnceAndRunItsOpenTwice) {
+    // The template arrives a frame later, so that the second open meets the first one's creation.
+    LumoLoadDI::SetLoadAssetAsyncFunc(
+        [this](std::string, std::string resName,
+               const engine::TypeInfo&) -> engine::Task<LoadAssetResult> {
+            co_await engine::NextFrame();
+            co_return loader.Answer(resName);
+        });
     engine::Task<BasePanel*> first = panelMgr->OpenPanelAsync("A");
     engine::Task<BasePanel*> second = panelMgr->OpenPanelAsync("A");
     BasePanel* one = Finish(first);
@@ -724,6 +767,28 @@ TEST_F(PanelStackTest, TwoOpensAtOnceCreateThePanelOnceAndRunItsOpenTwice) {
     const Lines steps = Steps();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "A.open(param)"), 2);
     EXPECT_EQ(Stack(), (Lines{"A"}));
+}
+
+TEST_F(PanelStackTest, ViewLookupsFindTheCreatedViewsOfALivePanel) {
+    EXPECT_EQ(panelMgr->GetPanelView("LookPanel", "TabView"), nullptr);  // no panel yet
+    EXPECT_FALSE(panelMgr->ActiveSelfView("LookPanel", "TabView"));
+    EXPECT_EQ(Errors(), Lines{});
+    ASSERT_NE(Open("LookPanel"), nullptr);
+    BaseView* view = panelMgr->GetPanelView("LookPanel", "TabView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ((panelMgr->GetPanelView<LookPanel, LookView>()), view);
+    EXPECT_EQ(panelMgr->GetPanelViewByPanelName<LookView>("LookPanel"), view);
+    EXPECT_EQ(panelMgr->GetPanelViewByViewName<LookPanel>("TabView"), view);
+    EXPECT_FALSE((panelMgr->ActiveSelfView<LookPanel, LookView>()));  // common views start hidden
+    view->SetActive(true);
+    EXPECT_TRUE(panelMgr->ActiveSelfView("LookPanel", "TabView"));
+    EXPECT_TRUE((panelMgr->ActiveSelfView<LookPanel, LookView>()));
+    EXPECT_TRUE(panelMgr->ActiveSelfViewByPanelName<LookView>("LookPanel"));
+    EXPECT_TRUE(panelMgr->ActiveSelfViewByViewName<LookPanel>("TabView"));
+    EXPECT_THROW(panelMgr->GetPanelViewByPanelName<OtherView>("LookPanel"), InvalidCastError);
+    EXPECT_EQ(Errors(), Lines{});
+    EXPECT_EQ(panelMgr->GetPanelView("LookPanel", "Nope"), nullptr);
+    EXPECT_EQ(Errors(), (Lines{"不存在这个View  请检查 Nope"}));
 }
 
 // ---- Disposal ---------------------------------------------------------------------------------
