@@ -345,6 +345,9 @@ private:
     bool IsStacked(const PanelInfo* info) const;
     // The stack of the Panel layer as it is now; empty without the layer.
     PanelInfoList PanelLayerSnapshot() const;
+    // The other records of the Panel layer's stack, front-most first, that the walks of the
+    // record's panel visit; none when its panel has no walks (gone, of another layer, IgnoreBack).
+    PanelInfoList OthersToWalk(const PanelInfo* info) const;
     engine::Task<void> AddUICloseElse(PanelInfo* info);
     engine::Task<void> RemoveUIAddElse(PanelInfo* info);
     engine::Task<void> RemoveUIToHome(PanelInfo* home, bool tween);

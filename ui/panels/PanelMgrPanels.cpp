@@ -350,18 +350,23 @@ PanelMgr::PanelInfoList PanelMgr::PanelLayerSnapshot() const {
 // Each walks a copy of the stack from its front-most entry: the awaits in between may change the
 // stack. Records are never freed, but their panels may be gone: such entries are passed over.
 
-engine::Task<void> PanelMgr::AddUICloseElse(PanelInfo* info) {
-    const BasePanel* opening = info->UIBasePanel();
-    if (opening == nullptr || opening->Layer() != EPanelLayer::Panel ||
-        opening->PanelIgnoreBack()) {
-        co_return;
+PanelMgr::PanelInfoList PanelMgr::OthersToWalk(const PanelInfo* info) const {
+    const BasePanel* panel = info->UIBasePanel();
+    if (panel == nullptr || panel->Layer() != EPanelLayer::Panel || panel->PanelIgnoreBack()) {
+        return {};
     }
+    PanelInfoList others = PanelLayerSnapshot();
+    std::erase(others, info);
+    std::reverse(others.begin(), others.end());
+    return others;
+}
+
+engine::Task<void> PanelMgr::AddUICloseElse(PanelInfo* info) {
+    const PanelInfoList others = OthersToWalk(info);
+    if (others.empty()) co_return;
     const std::shared_ptr<PanelMgr> keep = weak_from_this().lock();
-    const bool skip = opening->WindowSkipOtherCloseTween();
-    const PanelInfoList stack = PanelLayerSnapshot();
-    for (std::size_t i = stack.size(); i > 0; --i) {
-        PanelInfo* entry = stack[i - 1];
-        if (entry == info) continue;
+    const bool skip = info->UIBasePanel()->WindowSkipOtherCloseTween();
+    for (PanelInfo* entry : others) {
         BasePanel* other = entry->UIBasePanel();
         if (other == nullptr) continue;
         if (auto* back = dynamic_cast<ILumoBack*>(other)) back->DoBackClose(info);
@@ -396,17 +401,11 @@ engine::Task<void> PanelMgr::AddUICloseElse(PanelInfo* info) {
 }
 
 engine::Task<void> PanelMgr::RemoveUIAddElse(PanelInfo* info) {
-    const BasePanel* closing = info->UIBasePanel();
-    if (closing == nullptr || closing->Layer() != EPanelLayer::Panel ||
-        closing->PanelIgnoreBack()) {
-        co_return;
-    }
+    const PanelInfoList others = OthersToWalk(info);
+    if (others.empty()) co_return;
     const std::shared_ptr<PanelMgr> keep = weak_from_this().lock();
-    const bool skip = closing->WindowSkipOtherOpenTween();
-    const PanelInfoList stack = PanelLayerSnapshot();
-    for (std::size_t i = stack.size(); i > 0; --i) {
-        PanelInfo* entry = stack[i - 1];
-        if (entry == info) continue;
+    const bool skip = info->UIBasePanel()->WindowSkipOtherOpenTween();
+    for (PanelInfo* entry : others) {
         BasePanel* other = entry->UIBasePanel();
         if (other == nullptr) continue;
         if (auto* back = dynamic_cast<ILumoBack*>(other)) back->DoBackAdd(info);

@@ -367,6 +367,7 @@ TEST_F(PanelStackTest, SkipOtherTweensHideAndShowWithoutTheOthersTweens) {
     ASSERT_NE(Open("A"), nullptr);
     Steps();
     ASSERT_NE(Open("B"), nullptr);
+    EXPECT_FALSE(Shown("A"));
     Close("B");
     const Lines steps = Steps();
     EXPECT_EQ(std::count_if(steps.begin(), steps.end(),
@@ -375,6 +376,12 @@ TEST_F(PanelStackTest, SkipOtherTweensHideAndShowWithoutTheOthersTweens) {
                             }),
               0);
     EXPECT_TRUE(Shown("A"));
+
+    // An Omit panel below is closed all the same, by a close that is not waited for.
+    AllSettings()["A"].stack = EPanelStackOption::Omit;
+    ASSERT_NE(Open("B"), nullptr);
+    EXPECT_EQ(Stack(), (Lines{"B"}));
+    EXPECT_EQ(panelMgr->GetPanel("A"), nullptr);
 }
 
 TEST_F(PanelStackTest, FirstOpenHidesTheOthersOnlyAfterASuccessfulOpen) {
