@@ -510,7 +510,7 @@ TEST_F(PanelStackTest, OpensWithoutAPanelLogAndYieldNone) {
     }
     player.StepFrames(1);
     // The object that was not a panel is not left in the scene.
-    EXPECT_EQ(engine::SceneObject::Find("NotAPanel"), nullptr);
+    EXPECT_EQ(CountOf("Test", "NotAPanel"), 0);
     EXPECT_EQ(panelMgr->GetPanel("Missing"), nullptr);
 }
 
