@@ -7,10 +7,14 @@
 //   with two views standing in it: its creation by the factory (load, instantiation, the UI
 //   objects of the views and of the panel with their binding steps) against instantiating the
 //   same template, which already initialises every bind: the ratio is the framework's own cost.
+// - The same panel opened and closed through the panel manager, not cached, so that every cycle
+//   creates and destroys it, with the frames the game runs meanwhile; against instantiating and
+//   destroying its template.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -26,12 +30,14 @@
 #include "engine/templates/TemplateAsset.h"
 #include "engine/ui/LoopScrollRect.h"
 #include "engine/ui/Text.h"
+#include "foundation/MgrCenter.h"
 #include "foundation/Singleton.h"
 #include "ui/loading/LumoLoadDI.h"
 #include "ui/panels/BasePanel.h"
 #include "ui/panels/BaseView.h"
 #include "ui/panels/LumoFactory.h"
 #include "ui/panels/LumoLoopScroll.h"
+#include "ui/panels/PanelMgr.h"
 #include "ui/panels/UIBase.h"
 #include "ui/panels/UIBindHelper.h"
 
@@ -175,6 +181,12 @@ Json PanelTemplate() {
     return writer.Done();
 }
 
+// The framework's UI root, which the panel manager's start loads through the game's loader.
+Json RootTemplate() {
+    std::ifstream file(std::string(STG_UI_RESOURCES_DIR) + "/Common/LumoRoot.json");
+    return Json::parse(file, nullptr, false);
+}
+
 // The game's side: the records of its classes and a loader for their templates. Made before the
 // Player, whose end destroys the copies that give their template back; installed once it runs.
 class Game {
@@ -182,11 +194,13 @@ public:
     Game() {
         m_templates["Cell"] = engine::TemplateAsset::FromBytes(kCellTemplate, "Cell");
         m_templates["BenchPanel"] = engine::TemplateAsset::FromJson(PanelTemplate(), "BenchPanel");
+        m_templates["LumoRoot"] = engine::TemplateAsset::FromJson(RootTemplate(), "LumoRoot");
     }
 
     ~Game() { SingletonMgr::Dispose(); }
 
-    void Install() {
+    // With `panelMgr`, the registry is left to the panel manager's start, which builds it.
+    void Install(bool panelMgr = false) {
         SingletonMgr::Initialize();
         UIBindHelper::Reset();
         UIBindHelper::SetInternalGameGetUIBindVoFunc([] {
@@ -197,10 +211,15 @@ public:
                 UIBindVo::Of<BaseView, BenchInfoView, BenchInfoView>("Bench", "BenchInfoView"),
                 UIBindVo::Of<BaseView, BenchShopView, BenchShopView>("Bench", "BenchShopView")};
         });
-        UIBindHelper::InitAllBind();
+        if (!panelMgr) UIBindHelper::InitAllBind();
         LumoLoadDI::SetLoadAssetFunc(
             [this](const std::string&, const std::string& resName, const engine::TypeInfo&) {
                 return LoadAssetResult{Template(resName), ++m_handle};
+            });
+        LumoLoadDI::SetLoadAssetAsyncFunc(
+            [this](std::string, std::string resName,
+                   const engine::TypeInfo&) -> engine::Task<LoadAssetResult> {
+                co_return LoadAssetResult{Template(resName), ++m_handle};
             });
         LumoLoadDI::SetReleaseAction([](std::int32_t) {});
     }
@@ -321,6 +340,77 @@ void BM_CreatePanelWith50BindsAnd2Views(benchmark::State& state) {
     state.counters["views"] = 2;
 }
 BENCHMARK(BM_CreatePanelWith50BindsAnd2Views)
+    ->Apply(stg::bench::Paired)
+    ->Unit(benchmark::kMicrosecond);
+
+// Steps frames until the task has completed: how many it took, -1 when 100 were not enough.
+template <class T>
+int Finish(engine::Player& player, const engine::Task<T>& task) {
+    int frames = 0;
+    for (; !task.IsCompleted(); ++frames) {
+        if (frames == 100) return -1;
+        player.StepFrames(1);
+    }
+    return frames;
+}
+
+// One open and close of the panel as the game drives them, with the frame that destroys it: the
+// frames it took, -1 when it did not open or close. `check`: that the panel opened as made.
+int OpenAndClose(engine::Player& player, PanelMgr& panelMgr, bool check) {
+    engine::Task<BasePanel*> opening = panelMgr.OpenPanelAsync("BenchPanel");
+    const int opened = Finish(player, opening);
+    if (opened < 0 || opening.Result() == nullptr || (check && !Made(opening.Result()))) return -1;
+    engine::Task<void> closing = panelMgr.ClosePanelAsync("BenchPanel");
+    const int closed = Finish(player, closing);
+    if (closed < 0) return -1;
+    player.StepFrames(1);  // a destroyed object goes at the end of the frame
+    if (panelMgr.GetPanel("BenchPanel") != nullptr) return -1;
+    return opened + closed + 1;
+}
+
+// Disposes the singletons (the manager centre, the panel manager) before the Player's end
+// destroys their scene objects.
+struct DisposeFirst {
+    DisposeFirst() = default;
+    DisposeFirst(const DisposeFirst&) = delete;
+    DisposeFirst& operator=(const DisposeFirst&) = delete;
+    ~DisposeFirst() { SingletonMgr::Dispose(); }
+};
+
+void BM_OpenAndClosePanelWith50BindsAnd2Views(benchmark::State& state) {
+    Game game;
+    engine::Player player;
+    const DisposeFirst disposeFirst;
+    game.Install(true);
+    const std::shared_ptr<PanelMgr> panelMgr = PanelMgr::Inst();
+    const engine::Task<bool> started = MgrCenter::Inst()->Register(panelMgr.get());
+    if (Finish(player, started) < 0 || !started.Result()) {
+        state.SkipWithError("the panel manager did not start");
+        return;
+    }
+    const int frames = OpenAndClose(player, *panelMgr, true);
+    if (frames < 0) {
+        state.SkipWithError("the panel did not open with its views and binds, or did not close");
+        return;
+    }
+    const engine::TemplateAsset& asset = *game.Template("BenchPanel");
+    int cycle = 0;
+    {
+        stg::bench::Comparison compare(state, {"instantiating and destroying the same template"});
+        for (auto _ : state) {
+            compare.Measure([&] { cycle = OpenAndClose(player, *panelMgr, false); },
+                            [&] { engine::Object::DestroyImmediate(engine::Instantiate(asset)); });
+            if (cycle < 0) {
+                state.SkipWithError("an open and close failed");
+                break;
+            }
+        }
+    }
+    state.counters["frames"] = frames;
+    state.counters["binds"] = kBinds;
+    state.counters["views"] = 2;
+}
+BENCHMARK(BM_OpenAndClosePanelWith50BindsAnd2Views)
     ->Apply(stg::bench::Paired)
     ->Unit(benchmark::kMicrosecond);
 
