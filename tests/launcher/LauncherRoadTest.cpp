@@ -20,6 +20,8 @@
 #include "engine/hotload/Runtime.h"
 #include "engine/templates/TemplateAsset.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/LoopScrollRect.h"
+#include "engine/ui/Text.h"
 #include "launcher/LaunchForm.h"
 #include "launcher/LauncherDefaults.h"
 #include "launcher/StgBaseComponent.h"
@@ -30,6 +32,8 @@
 #include "tests/launcher/LauncherTestSupport.h"
 #include "tests/support/Lines.h"
 #include "tools/stg-update-server/ServerFault.h"
+#include "ui/panels/BaseWindow.h"
+#include "ui/panels/PanelMgr.h"
 
 namespace {
 
@@ -64,7 +68,9 @@ TEST_F(LauncherTest, TheWholeRoadHandsControlToTheSampleGame) {
     EXPECT_TRUE(
         InOrder(log->Texts(), {"New Status: HotfixFinished", "OnHotfixFinished!!",
                                "[LogCustomEvent] event: finish_hotfix", "CorvidGame started",
-                               "OnCorvidInited!!", "OnStagecraftInited!!"}));
+                               "CorvidGame: the UI root stands with its layers",
+                               "CorvidGame: the first panel LobbyPanel is open", "OnCorvidInited!!",
+                               "OnStagecraftInited!!"}));
     // "Corvid" beside the launcher's service objects, "Stage Craft" the second root object. The
     // first is the foundation's hidden scratch-list holder, placed when the scene loaded.
     EXPECT_NE(launcher->transform()->Find("Corvid"), nullptr);
@@ -99,6 +105,41 @@ TEST_F(LauncherTest, TheWholeRoadHandsControlToTheSampleGame) {
         EXPECT_EQ(text.find(LauncherDefaults::IvSeed), std::string::npos) << text;
     }
     EXPECT_TRUE(log->Contains("GetVersionInfo: <version-file address>?"));
+
+    // The game's first panel stands in the Panel layer, shown, with its notice view open, its
+    // bound texts, and its stage list holding every stage with a window of them in cells.
+    const std::shared_ptr<LumoFramework::PanelMgr> panels = LumoFramework::PanelMgr::Inst();
+    ASSERT_NE(panels, nullptr);
+    const LumoFramework::BasePanel* lobby = panels->GetPanel("LobbyPanel");
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_TRUE(panels->ActiveSelf("LobbyPanel"));
+    EXPECT_EQ(lobby->OwnerRect()->parent(), panels->UIPanel());
+    const LumoFramework::BaseView* notice = panels->GetPanelView("LobbyPanel", "LobbyInfoView");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(panels->ActiveSelfView("LobbyPanel", "LobbyInfoView"));
+    const auto textAt = [](const LumoFramework::UIBase& ui, const char* path) {
+        const engine::Transform* found = ui.OwnerObject()->transform()->Find(path);
+        const auto* text =
+            found != nullptr ? found->sceneObject()->GetComponent<engine::Text>() : nullptr;
+        return text != nullptr ? text->text() : std::string("<none>");
+    };
+    EXPECT_EQ(textAt(*lobby, "Title"), "Corvid Lobby");
+    EXPECT_EQ(textAt(*lobby, "Level"), "Lv. 12");
+    EXPECT_EQ(textAt(*notice, "Notice"), "Welcome back: 300 stages to play");
+    const engine::Transform* listObject = lobby->OwnerObject()->transform()->Find("StageList");
+    ASSERT_NE(listObject, nullptr);
+    const auto* stages = listObject->sceneObject()->GetComponent<engine::LoopScrollRect>();
+    ASSERT_NE(stages, nullptr);
+    EXPECT_EQ(stages->totalCount(), 300);
+    EXPECT_EQ(stages->itemStart(), 0);
+    EXPECT_EQ(stages->itemEnd(), 5);
+    ASSERT_EQ(stages->content()->childCount(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const engine::Transform* name = stages->content()->GetChild(i)->Find("Name");
+        ASSERT_NE(name, nullptr) << i;
+        EXPECT_EQ(name->sceneObject()->GetComponent<engine::Text>()->text(),
+                  "Stage " + std::to_string(i + 1));
+    }
 }
 
 TEST_F(LauncherTest, ASecondRunWithAFullCacheSkipsTheDownload) {

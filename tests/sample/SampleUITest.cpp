@@ -26,7 +26,6 @@
 #include "tests/support/PlayerTest.h"
 #include "ui/binding/UIEventBinds.h"
 #include "ui/loading/LumoLoadDI.h"
-#include "ui/panels/LumoFactory.h"
 #include "ui/panels/PanelMgr.h"
 #include "ui/panels/UIBindCDETable.h"
 #include "ui/panels/UIBindHelper.h"
@@ -181,13 +180,10 @@ protected:
     }
     ~LobbyTest() override { SingletonMgr::ResetForTests(); }
 
+    // Opens the lobby by name, as the game does.
     LobbyPanel* OpenLobby() {
-        engine::Task<LobbyPanel*> creating = LumoFactory::InstantiateAsync<LobbyPanel>();
-        LobbyPanel* panel = Await(creating);
-        if (panel == nullptr) return nullptr;
-        engine::Task<bool> opening = panel->Open();
-        EXPECT_TRUE(Await(opening));
-        return panel;
+        engine::Task<BasePanel*> opening = PanelMgr::Inst()->OpenPanelAsync("LobbyPanel");
+        return dynamic_cast<LobbyPanel*>(Await(opening));
     }
 
     static std::string TextAt(const UIBase& ui, const char* path) {
@@ -210,6 +206,7 @@ TEST_F(LobbyTest, TheLobbyShowsItsBoundTextsItsNoticeAndAWindowOfItsStages) {
     LobbyPanel* panel = OpenLobby();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(panel->OwnerRect()->parent(), PanelMgr::Inst()->UIPanel());
     EXPECT_EQ(TextAt(*panel, "Title"), "Corvid Lobby");
     EXPECT_EQ(TextAt(*panel, "Level"), "Lv. 12");
     const auto [exists, notice] = panel->ExistView("LobbyInfoView");

@@ -1,7 +1,8 @@
 // The sample game's entry module. Its CorvidGame component sits on the "Corvid" entry template;
 // when it starts it starts the UI framework (the countdowns that end timed input blocks, then the
-// panel manager, which builds the UI root and its layers); then it tells the launcher that the
-// game is up, and the launcher goes on to the "Stage Craft" template.
+// panel manager, which builds the UI root and its layers) and opens its first panel, the lobby;
+// then it tells the launcher that the game is up, and the launcher goes on to the "Stage Craft"
+// template.
 //
 // The module shares only public headers with the program, so it reaches the launcher through the
 // type registry: the launcher's base component by its registered name, its callback as a named
@@ -27,6 +28,7 @@ namespace corvid::hotfix {
 
 constexpr const char* kLauncherComponent = "StgBaseComponent";
 constexpr const char* kLauncherCallback = "OnCorvidInited";
+constexpr const char* kFirstPanel = "LobbyPanel";
 
 class CorvidGame : public engine::Component {
 public:
@@ -36,11 +38,31 @@ public:
     }
 
 private:
-    // The game is up once its UI stands (or failed to): only then is the launcher told.
+    // The game is up once its first panel is open (or its UI failed): only then is the launcher
+    // told, so that the hand-off comes after the lobby stands.
     static engine::Task<void> StartAsync(engine::Ref<CorvidGame> self) {
         const bool ui = co_await StartUI();
-        if (ui) engine::Log::Info("CorvidGame: the UI root stands with its layers");
+        if (ui) {
+            engine::Log::Info("CorvidGame: the UI root stands with its layers");
+            const bool lobby = co_await OpenFirstPanel();
+            if (lobby) {
+                engine::Log::Info(std::string("CorvidGame: the first panel ") + kFirstPanel +
+                                  " is open");
+            } else {
+                engine::Log::Error(std::string("CorvidGame: the first panel ") + kFirstPanel +
+                                   " did not open");
+            }
+        }
         if (CorvidGame* game = self.Get()) game->NotifyLauncher();
+    }
+
+    // Whether the panel opened: it lives and is shown.
+    static engine::Task<bool> OpenFirstPanel() {
+        const std::shared_ptr<LumoFramework::PanelMgr> panels = LumoFramework::PanelMgr::Inst();
+        if (panels == nullptr) co_return false;
+        engine::Task<LumoFramework::BasePanel*> opening = panels->OpenPanelAsync(kFirstPanel);
+        const LumoFramework::BasePanel* panel = co_await std::move(opening);
+        co_return panel != nullptr && panels->ActiveSelf(kFirstPanel);
     }
 
     // The records were handed over when the module loaded; the loaders are the engine's own, which
