@@ -257,7 +257,7 @@ public:
     // The on-screen items of the selected indices, oldest first.
     std::vector<TItemRenderer*> GetSelectItem() const {
         std::vector<TItemRenderer*> items;
-        for (const int index : SelectedWhere([](int) { return true; })) {
+        for (const int index : GetSelectIndex()) {
             if (TItemRenderer* item = GetItemByIndex(index, false)) items.push_back(item);
         }
         return items;
