@@ -224,7 +224,8 @@ void LumoLoopScrollBase::OnClickItemQueuePeek() {
 }
 
 void LumoLoopScrollBase::CallBackIfShown(int index, bool select) {
-    if (index < ItemStart() || index >= ItemEnd() || !InData(index)) return;
+    // GetItemByIndex finds nothing for an index that is not present.
+    if (!InData(index)) return;
     if (UIBase* item = GetItemByIndex(index, false)) CallClickItem(index, item, select);
 }
 
