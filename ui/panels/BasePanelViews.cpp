@@ -16,6 +16,7 @@
 #include "ui/panels/LumoFactory.h"
 #include "ui/panels/UIBindCDETable.h"
 #include "ui/panels/UIBindHelper.h"
+#include "ui/panels/detail/WindowOpen.h"
 
 namespace LumoFramework {
 
@@ -163,13 +164,8 @@ engine::Task<BaseView*> BasePanel::OpenViewAsync(std::string viewName) {
 
 engine::Task<BaseView*> BasePanel::OpenViewAsync(std::string viewName, engine::Value param) {
     engine::Task<BaseView*> obtaining = GetView(std::move(viewName));
-    ViewOpen open = [param = std::move(param)](BaseView* view) -> engine::Task<bool> {
-        // The holder goes back to its pool when the open has ended, also by an error.
-        struct PutBack {
-            std::unique_ptr<ParamVo> holder;
-            ~PutBack() { ParamVo::Put(std::move(holder)); }
-        } taken{ParamVo::Get(param)};
-        co_return co_await view->Open(taken.holder.get());
+    ViewOpen open = [param = std::move(param)](BaseView* view) mutable {
+        return detail::OpenWithHolder(view, std::move(param));
     };
     return OpenViewWith(std::move(obtaining), std::move(open));
 }

@@ -11,7 +11,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "foundation/AsyncLockMgr.h"
-#include "foundation/ParamVo.h"
 #include "ui/panels/BasePanel.h"
 #include "ui/panels/BaseView.h"
 #include "ui/panels/ILumoBack.h"
@@ -21,6 +20,7 @@
 #include "ui/panels/PanelMgr.h"
 #include "ui/panels/detail/ExceptionText.h"
 #include "ui/panels/detail/ViewHosting.h"
+#include "ui/panels/detail/WindowOpen.h"
 
 namespace LumoFramework {
 
@@ -35,18 +35,6 @@ void LogUnknownStackOption(EPanelStackOption option) {
 std::string LayerText(EPanelLayer layer) {
     const std::string_view name = EnumToName(layer);
     return name.empty() ? std::to_string(static_cast<std::int32_t>(layer)) : std::string(name);
-}
-
-// Open(ParamVo*) with a pooled holder of `param`, handed back when the open has ended, also by an
-// error.
-engine::Task<bool> OpenWithHolder(BasePanel* panel, engine::Value param) {
-    struct PutBack {
-        std::unique_ptr<ParamVo> holder;
-        ~PutBack() { ParamVo::Put(std::move(holder)); }
-    } taken{ParamVo::Get()};
-    taken.holder->Data = std::move(param);
-    engine::Task<bool> opening = panel->Open(taken.holder.get());
-    co_return co_await std::move(opening);
 }
 
 }  // namespace
@@ -97,8 +85,8 @@ void PanelMgr::RemoveUIReset(std::string_view panelName) {
 
 engine::Task<BasePanel*> PanelMgr::OpenPanelAsync(std::string panelName, engine::Value param) {
     if (GetPanelInfo(panelName) == nullptr) co_return nullptr;
-    PanelOpen open = [param = std::move(param)](BasePanel* panel) {
-        return OpenWithHolder(panel, param);
+    PanelOpen open = [param = std::move(param)](BasePanel* panel) mutable {
+        return detail::OpenWithHolder(panel, std::move(param));
     };
     engine::Task<BasePanel*> opening = OpenPanelWith(std::move(panelName), std::move(open));
     co_return co_await std::move(opening);

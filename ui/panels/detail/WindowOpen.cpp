@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "foundation/ParamVo.h"
 #include "ui/panels/BaseWindow.h"
 #include "ui/panels/ILumoWindow.h"
 
@@ -75,6 +76,22 @@ engine::Task<bool> OpenWindowTyped(BaseWindow* window, ILumoWindow* self,
     if (window->WindowCanUseBaseOpen()) co_return co_await self->Open();
     engine::Log::Error("当前传入的参数不支持 并未实现这个打开方式 且不允许使用基础Open打开 请检查");
     co_return false;
+}
+
+engine::Task<bool> OpenWithHolder(ILumoWindow* window, engine::Value param, ObjectList* backTo) {
+    struct PutBack {
+        std::unique_ptr<ParamVo> holder;
+        ObjectList* backTo;
+        ~PutBack() {
+            if (backTo != nullptr) {
+                if (auto* list = holder->Data.TryGet<ObjectList>()) *backTo = std::move(*list);
+            }
+            ParamVo::Put(std::move(holder));
+        }
+    } taken{ParamVo::Get(), backTo};
+    taken.holder->Data = std::move(param);
+    engine::Task<bool> opening = window->Open(taken.holder.get());
+    co_return co_await std::move(opening);
 }
 
 }  // namespace LumoFramework::detail

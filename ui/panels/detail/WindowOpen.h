@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/async/Task.h"
+#include "engine/core/Value.h"
 #include "ui/panels/ILumoOpen.h"
 
 namespace LumoFramework {
@@ -41,5 +42,11 @@ engine::Task<bool> OpenWindowWithParam(BaseWindow* window, OpenHandler handler,
 // A typed open: `self` is `window` as a window, whose Open() is the fallback.
 engine::Task<bool> OpenWindowTyped(BaseWindow* window, ILumoWindow* self,
                                    std::unique_ptr<TypedOpen> call);
+
+// Open(ParamVo*) on `window` with a pooled holder of `param`, handed back to its pool when the
+// open has ended, also by an error. With `backTo`, a list the holder still holds then moves back
+// into it, so that a pooled list lent to the open keeps its storage.
+engine::Task<bool> OpenWithHolder(ILumoWindow* window, engine::Value param,
+                                  ObjectList* backTo = nullptr);
 
 }  // namespace LumoFramework::detail
