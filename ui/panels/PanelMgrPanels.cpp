@@ -158,9 +158,14 @@ void PanelMgr::OpenPanel(std::string panelName, engine::Value param1, engine::Va
 
 engine::Task<BasePanel*> PanelMgr::OpenPackedPanel(std::string panelName,
                                                    std::unique_ptr<detail::PackedOpenList> list) {
-    // `list` lives in this frame until the open has ended; the holder carries a copy of it.
-    engine::Value packed(*list->List());
-    engine::Task<BasePanel*> opening = OpenPanelAsync(std::move(panelName), std::move(packed));
+    if (GetPanelInfo(panelName) == nullptr) co_return nullptr;
+    // `list` lives in this frame until the open has ended; its items are lent to the holder
+    // meanwhile and come back before the list goes back to its pool.
+    ObjectList* objects = list->List();
+    PanelOpen open = [objects](BasePanel* panel) {
+        return detail::OpenWithHolder(panel, engine::Value(std::move(*objects)), objects);
+    };
+    engine::Task<BasePanel*> opening = OpenPanelWith(std::move(panelName), std::move(open));
     co_return co_await std::move(opening);
 }
 
