@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/core/Value.h"
 #include "foundation/Logger.h"
@@ -48,6 +49,17 @@ void LogListenerError(std::exception_ptr error);
 
 // The handler of raises that go on after a handler's exception: logs it as above.
 const std::function<void(std::exception_ptr)>& LogAndContinue();
+
+// Runs `call`; an exception that escapes it is logged with its text and thrown on.
+template <class F>
+void LogAndRethrow(F&& call) {
+    try {
+        std::forward<F>(call)();
+    } catch (const std::exception& error) {
+        LumoFramework::Logger::LogError(error.what());
+        throw;
+    }
+}
 
 // The composite format of the framework's messages ("{0}" ... filled with the arguments' text).
 template <class... A>

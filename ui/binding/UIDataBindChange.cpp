@@ -1,9 +1,7 @@
 #include "ui/binding/UIDataBindChange.h"
 
-#include <exception>
-
 #include "engine/core/TypeInfo.h"
-#include "foundation/Logger.h"
+#include "ui/binding/UIBindCommon.h"
 #include "ui/binding/UIDataHelper.h"
 #include "ui/binding/detail/MatchSelections.h"
 
@@ -44,12 +42,7 @@ void UIDataBindChange::ChangeDataValue() {
         if (UIData* data = preset.Data()) UIDataHelper::SetValueFrom(*data, preset.ChangeData());
         preset.Refresh(UIDataLink(preset.DataLink()));
     }
-    try {
-        OnChangeDataValueAction.Raise();
-    } catch (const std::exception& error) {
-        LumoFramework::Logger::LogError(error.what());
-        throw;
-    }
+    detail::LogAndRethrow([this] { OnChangeDataValueAction.Raise(); });
 }
 
 void UIDataBindChange::AddChangeAction(ChangeAction changeAction) {

@@ -15,7 +15,6 @@
 //
 // Main thread only.
 
-#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +22,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/templates/FieldVisitor.h"
-#include "foundation/Logger.h"
+#include "ui/binding/UIBindCommon.h"
 #include "ui/binding/UIBindEventTable.h"
 #include "ui/binding/UIEvent.h"
 #include "ui/binding/UIEventParamType.h"
@@ -60,12 +59,7 @@ protected:
     void RaiseWith(F&& invoke) {
         UIEventBase* event = UIEvent();
         if (event == nullptr) return;
-        try {
-            std::forward<F>(invoke)(*event);
-        } catch (const std::exception& error) {
-            LumoFramework::Logger::LogError(error.what());
-            throw;
-        }
+        detail::LogAndRethrow([&] { std::forward<F>(invoke)(*event); });
     }
 
     std::string m_EventName;

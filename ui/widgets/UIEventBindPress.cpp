@@ -1,12 +1,11 @@
 #include "ui/widgets/UIEventBindPress.h"
 
 #include <cmath>
-#include <exception>
 
 #include "engine/core/TypeInfo.h"
 #include "engine/templates/FieldVisitor.h"
 #include "engine/ui/TestPointer.h"
-#include "foundation/Logger.h"
+#include "ui/binding/UIBindCommon.h"
 #include "ui/binding/UIEventBaseHelper.h"
 
 namespace LumoBind {
@@ -58,7 +57,7 @@ void UIEventBindPress::CancelPressEnd() {
 
 void UIEventBindPress::OnPressEnd(double /*residueTime*/, double /*elapseTime*/,
                                   double /*totalTime*/) {
-    try {
+    detail::LogAndRethrow([this] {
         if (const engine::Selectable* selectable = m_Selectable.Get();
             selectable != nullptr && !selectable->interactable()) {
             return;
@@ -69,10 +68,7 @@ void UIEventBindPress::OnPressEnd(double /*residueTime*/, double /*elapseTime*/,
             std::fabs(position.y - m_LastPos.y) <= m_EffectiveRange.y) {
             OnUIEvent();
         }
-    } catch (const std::exception& e) {
-        LumoFramework::Logger::LogError(std::string(e.what()));
-        throw;
-    }
+    });
 }
 
 void UIEventBindPress::OnUIEvent() {
