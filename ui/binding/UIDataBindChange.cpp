@@ -3,6 +3,7 @@
 #include "engine/core/TypeInfo.h"
 #include "ui/binding/UIBindCommon.h"
 #include "ui/binding/UIDataHelper.h"
+#include "ui/binding/detail/ClickGate.h"
 #include "ui/binding/detail/MatchSelections.h"
 
 namespace LumoBind {
@@ -27,13 +28,9 @@ void UIDataBindChange::OnRefreshData() {
 }
 
 void UIDataBindChange::OnPointerClick(engine::PointerEventData& eventData) {
-    if (!m_InvokeClick) return;
-    if (const engine::Selectable* selectable = m_Selectable.Get();
-        selectable != nullptr && !selectable->interactable()) {
-        return;
+    if (m_InvokeClick && detail::ClickCounts(m_Selectable.Get(), m_SkipWhenDrag, eventData)) {
+        ChangeDataValue();
     }
-    if (m_SkipWhenDrag && eventData.dragging) return;
-    ChangeDataValue();
 }
 
 void UIDataBindChange::ChangeDataValue() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeInfo.h"
 #include "engine/core/Value.h"
+#include "ui/binding/detail/ClickGate.h"
 
 namespace LumoBind {
 
@@ -12,12 +13,7 @@ void UIEventBindClick::Awake() {
 }
 
 void UIEventBindClick::OnPointerClick(engine::PointerEventData& eventData) {
-    if (const engine::Selectable* selectable = m_Selectable.Get();
-        selectable != nullptr && !selectable->interactable()) {
-        return;
-    }
-    if (m_SkipWhenDrag && eventData.dragging) return;
-    OnUIEvent(eventData);
+    if (detail::ClickCounts(m_Selectable.Get(), m_SkipWhenDrag, eventData)) OnUIEvent(eventData);
 }
 
 void UIEventBindClick::OnUIEvent(engine::PointerEventData&) {
