@@ -185,4 +185,12 @@ private:
     SelectDictionary m_DataSelectDic;
 };
 
+// A bind of one selection with a mask of one type.
+template <std::int32_t MaskBits>
+class UIDataBindOne : public UIDataBindSelectBase {
+protected:
+    std::int32_t Mask() const override { return MaskBits; }
+    std::int32_t SelectMax() const override { return 1; }
+};
+
 }  // namespace LumoBind

@@ -21,7 +21,6 @@
 //
 // Main thread only.
 
-#include <cstdint>
 #include <string>
 
 #include "engine/async/Task.h"
@@ -33,7 +32,7 @@
 
 namespace LumoBind {
 
-class UIDataBindImage : public UIDataBindSelectBase {
+class UIDataBindImage : public UIDataBindOne<2> {
 public:
     bool m_SetNativeSize = false;
     bool m_ChangeEnabled = true;
@@ -46,8 +45,6 @@ public:
     void VisitFields(engine::FieldVisitor& visitor) override;
 
 protected:
-    std::int32_t Mask() const override { return 2; }
-    std::int32_t SelectMax() const override { return 1; }
     void OnRefreshData() override;
     void OnValueChanged() override;
     void UnBindData() override;

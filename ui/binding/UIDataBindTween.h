@@ -47,7 +47,7 @@ struct LumoFramework::EnumNames<LumoBind::ETweenType> {
 
 namespace LumoBind {
 
-class UIDataBindTweenBase : public UIDataBindSelectBase {
+class UIDataBindTweenBase : public UIDataBindOne<8> {
 public:
     float m_TweenSpeed = 0.0f;
     ETweenType m_TweenType = ETweenType::DoubleWay;
@@ -61,8 +61,6 @@ public:
 protected:
     UIDataBindTweenBase() = default;
 
-    std::int32_t Mask() const override { return 8; }
-    std::int32_t SelectMax() const override { return 1; }
     void OnRefreshData() override;
     void OnValueChanged() override;
 

@@ -41,14 +41,6 @@
 
 namespace LumoBind {
 
-// A bind of one selection with a mask of one type.
-template <std::int32_t MaskBits>
-class UIDataBindOne : public UIDataBindSelectBase {
-protected:
-    std::int32_t Mask() const override { return MaskBits; }
-    std::int32_t SelectMax() const override { return 1; }
-};
-
 class UIDataBindDropdown final : public UIDataBindOne<4> {
 public:
     ~UIDataBindDropdown() override;
